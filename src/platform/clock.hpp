@@ -1,0 +1,31 @@
+// Time as the door counts it: BIOS timer ticks since local midnight, about 18.2 a
+// second, and the waits built on it. Every wait of the door goes through here, so a
+// fake clock can move time on instead of sleeping.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace hgp::platform {
+
+// The BIOS counts 1,573,040 ticks a day (0x1800B0), back to 0 at midnight.
+inline constexpr uint32_t kTicksPerDay = 1573040;
+inline constexpr double kTicksPerSecond = kTicksPerDay / 86400.0;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  // Ticks since local midnight, 0 to kTicksPerDay - 1.
+  virtual uint32_t TickCount() = 0;
+
+  // Waits until the tick counter has changed |ticks| times; 0 does not wait.
+  virtual void DelayTicks(int ticks) = 0;
+
+  // Sleeps until one of `descriptors` is readable or `max_ticks` ticks have passed,
+  // whichever comes first (a negative descriptor is ignored). This is where an idle
+  // door spends its time: blocked, never spinning.
+  virtual void WaitForInput(std::span<const int> descriptors, int max_ticks) = 0;
+};
+
+}  // namespace hgp::platform

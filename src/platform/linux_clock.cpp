@@ -1,0 +1,76 @@
+#include "platform/linux_clock.hpp"
+
+#include <poll.h>
+#include <time.h>
+
+#include <vector>
+
+namespace hgp::platform {
+
+namespace {
+
+int64_t MillisecondsSinceLocalMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return seconds * 1000 + now.tv_nsec / 1000000;
+}
+
+int64_t MonotonicMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Milliseconds until the tick counter has changed `ticks` times from now.
+int64_t MillisecondsForTicks(int ticks) {
+  int64_t now = MillisecondsSinceLocalMidnight();
+  int64_t current = now * kTicksPerDay / 86400000;
+  int64_t target_tick = current + ticks;
+  int64_t target = (target_tick * 86400000 + kTicksPerDay - 1) / kTicksPerDay;
+  return target > now ? target - now : 0;
+}
+
+// Sleeps in poll() until `deadline` on the monotonic clock or a descriptor is readable.
+void PollUntil(std::vector<pollfd>& watched, int64_t deadline) {
+  for (;;) {
+    int64_t left = deadline - MonotonicMilliseconds();
+    if (left <= 0) return;
+    int ready = poll(watched.data(), watched.size(), static_cast<int>(left));
+    // Input, or a signal: either way the door has something to look at.
+    if (ready != 0) return;
+  }
+}
+
+}  // namespace
+
+uint32_t TicksFromMilliseconds(int64_t milliseconds_since_midnight) {
+  int64_t ticks = milliseconds_since_midnight * kTicksPerDay / 86400000;
+  return static_cast<uint32_t>(ticks % kTicksPerDay);
+}
+
+uint32_t LinuxClock::TickCount() { return TicksFromMilliseconds(MillisecondsSinceLocalMidnight()); }
+
+void LinuxClock::DelayTicks(int ticks) {
+  if (ticks < 0) ticks = -ticks;
+  if (ticks == 0) return;
+  if (before_sleep_) before_sleep_();
+  std::vector<pollfd> none;
+  int64_t deadline = MonotonicMilliseconds() + MillisecondsForTicks(ticks);
+  // A signal ends the poll early; a delay is only cut short by the end of the door.
+  while (MonotonicMilliseconds() < deadline) PollUntil(none, deadline);
+}
+
+void LinuxClock::WaitForInput(std::span<const int> descriptors, int max_ticks) {
+  if (before_sleep_) before_sleep_();
+  std::vector<pollfd> watched;
+  for (int descriptor : descriptors) {
+    if (descriptor >= 0) watched.push_back(pollfd{descriptor, POLLIN, 0});
+  }
+  int64_t deadline = MonotonicMilliseconds() + (max_ticks > 0 ? MillisecondsForTicks(max_ticks) : 0);
+  PollUntil(watched, deadline);
+}
+
+}  // namespace hgp::platform

@@ -1,0 +1,102 @@
+#include "platform/local_screen.hpp"
+
+#include <algorithm>
+
+namespace hgp::platform {
+
+LocalScreen::LocalScreen() { cells_.fill(Cell{}); }
+
+bool LocalScreen::OnScreen(int row, int column) {
+  return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
+}
+
+Cell LocalScreen::At(int row, int column) const {
+  if (!OnScreen(row, column)) return Cell{};
+  return cells_[(row - 1) * kColumns + (column - 1)];
+}
+
+void LocalScreen::Put(int row, int column, uint8_t character, uint8_t attribute) {
+  if (!OnScreen(row, column)) return;
+  cells_[(row - 1) * kColumns + (column - 1)] = Cell{character, attribute};
+  ++version_;
+}
+
+void LocalScreen::WriteAt(std::string_view text, int row, int column, uint8_t attribute) {
+  if (row < 1 || column < 1) return;
+  size_t offset = static_cast<size_t>(row - 1) * kColumns + static_cast<size_t>(column - 1);
+  for (char byte : text) {
+    if (offset >= cells_.size()) break;
+    cells_[offset++] = Cell{static_cast<uint8_t>(byte), attribute};
+  }
+  ++version_;
+}
+
+void LocalScreen::Scroll(ScrollDirection direction, Area area, int lines, uint8_t attribute) {
+  area.top = std::clamp(area.top, 1, kRows);
+  area.bottom = std::clamp(area.bottom, 1, kRows);
+  area.left = std::clamp(area.left, 1, kColumns);
+  area.right = std::clamp(area.right, 1, kColumns);
+  if (area.top > area.bottom || area.left > area.right) return;
+  const int height = area.bottom - area.top + 1;
+  if (lines <= 0 || lines >= height) {
+    Blank(area, attribute);
+    return;
+  }
+  auto copy_row = [&](int from, int to) {
+    for (int column = area.left; column <= area.right; ++column) {
+      cells_[(to - 1) * kColumns + (column - 1)] = cells_[(from - 1) * kColumns + (column - 1)];
+    }
+  };
+  if (direction == ScrollDirection::kUp) {
+    for (int row = area.top; row + lines <= area.bottom; ++row) copy_row(row + lines, row);
+    Blank({area.bottom - lines + 1, area.left, area.bottom, area.right}, attribute);
+  } else {
+    for (int row = area.bottom; row - lines >= area.top; --row) copy_row(row - lines, row);
+    Blank({area.top, area.left, area.top + lines - 1, area.right}, attribute);
+  }
+  ++version_;
+}
+
+void LocalScreen::Blank(Area area, uint8_t attribute) {
+  area.top = std::max(area.top, 1);
+  area.left = std::max(area.left, 1);
+  area.bottom = std::min(area.bottom, kRows);
+  area.right = std::min(area.right, kColumns);
+  for (int row = area.top; row <= area.bottom; ++row) {
+    for (int column = area.left; column <= area.right; ++column) {
+      cells_[(row - 1) * kColumns + (column - 1)] = Cell{' ', attribute};
+    }
+  }
+  ++version_;
+}
+
+void LocalScreen::Clear(uint8_t attribute) { Blank({1, 1, kRows, kColumns}, attribute); }
+
+void LocalScreen::SetCursor(int row, int column) {
+  if (row == cursor_row_ && column == cursor_column_) return;
+  cursor_row_ = row;
+  cursor_column_ = column;
+  ++version_;
+}
+
+std::string LocalScreen::RowText(int row) const {
+  std::string text;
+  text.reserve(kColumns);
+  for (int column = 1; column <= kColumns; ++column) {
+    text.push_back(static_cast<char>(At(row, column).character));
+  }
+  return text;
+}
+
+std::string LocalScreen::Dump() const {
+  std::string dump;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string text = RowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    dump += text;
+    if (row < kRows) dump += '\n';
+  }
+  return dump;
+}
+
+}  // namespace hgp::platform

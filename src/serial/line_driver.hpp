@@ -1,0 +1,73 @@
+// The caller's line: whatever carries the call (a pipe or pseudo-terminal on standard
+// input and output, an inherited socket, a telnet connection, a TCP connection the door
+// makes, a real serial port) behind one small interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace hgp::serial {
+
+class LineDriver {
+ public:
+  virtual ~LineDriver() = default;
+
+  // True once the caller is gone (end of input, a broken connection, DCD down). Seen
+  // within a second of the loss by a door that polls; never true again false.
+  virtual bool CarrierLost() = 0;
+  // True when at least one received byte waits. Takes in what has arrived, never waits.
+  virtual bool CharsWaiting() = 0;
+  // The next received byte, removed; only after CharsWaiting() said true.
+  virtual uint8_t ReadChar() = 0;
+  // Sends every byte in order: one write, looping only on short writes. Returns at
+  // once, sending nothing, when the carrier is lost.
+  virtual void Send(std::string_view bytes) = 0;
+  // Drops (false) or raises (true) DTR; harmless where the line has none.
+  virtual void SetDtr(bool raised) = 0;
+  // Discards every received byte.
+  virtual void PurgeInput() = 0;
+  // Gives the line back as it was found. Closing twice is harmless.
+  virtual void Close() = 0;
+  // A descriptor that turns readable when input arrives, for the door's wait; -1 when
+  // there is none (and once the carrier is lost, so a dead line cannot wake the door
+  // again and again).
+  virtual int WaitDescriptor() const = 0;
+};
+
+// Which driver carries the call, as `--line=` names it.
+struct LineSpec {
+  enum class Kind { kNone, kStdio, kSocket, kTelnet, kTcp, kSerial };
+  Kind kind = Kind::kNone;
+  int handle = -1;     // socket: and telnet:
+  std::string host;    // tcp:
+  int port = 0;        // tcp:
+  std::string device;  // serial:
+};
+
+// "none", "stdio", "socket:N", "telnet:N", "tcp:HOST:PORT", "serial:DEVICE"; empty
+// when the text names no driver.
+std::optional<LineSpec> ParseLineSpec(std::string_view text);
+// The text that names the line again, for messages.
+std::string DescribeLineSpec(const LineSpec& spec);
+
+struct LineOptions {
+  int32_t speed = 0;         // 0 keeps the port's own speed
+  bool rts_cts = true;       // hardware flow control (serial ports only)
+};
+
+class LineOpenError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Opens the driver for the spec; LineOpenError with a clear reason when it cannot.
+std::unique_ptr<LineDriver> OpenLine(const LineSpec& spec, const LineOptions& options);
+
+// The driver for no line at all: every operation harmless.
+std::unique_ptr<LineDriver> MakeNullLine();
+
+}  // namespace hgp::serial
