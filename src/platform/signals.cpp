@@ -1,0 +1,121 @@
+#include "platform/signals.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace hgp::platform {
+
+namespace {
+
+constexpr int kMaxTerminals = 4;
+constexpr size_t kMaxResetText = 64;
+
+// Fixed storage: a signal handler may read it, so nothing here allocates or locks.
+struct TerminalEntry {
+  std::atomic<int> descriptor{-1};
+  termios settings{};
+  char reset_text[kMaxResetText]{};
+  size_t reset_length = 0;
+};
+
+TerminalEntry g_terminals[kMaxTerminals];
+volatile sig_atomic_t g_pending = 0;  // a DoorSignal
+int g_wake_pipe[2] = {-1, -1};
+
+void NoteSignal(int number) {
+  int saved_errno = errno;
+  DoorSignal noted = number == SIGHUP ? DoorSignal::kHangUp : DoorSignal::kTerminate;
+  // A hang-up outranks a request to stop: the line is gone either way.
+  if (g_pending != static_cast<int>(DoorSignal::kHangUp)) g_pending = static_cast<int>(noted);
+  if (g_wake_pipe[1] >= 0) {
+    char byte = 1;
+    ssize_t ignored = write(g_wake_pipe[1], &byte, 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+}
+
+void OnFatalSignal(int number) {
+  RestoreRegisteredTerminals();
+  signal(number, SIG_DFL);
+  raise(number);
+}
+
+void Handle(int number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(number, &action, nullptr);
+}
+
+void DrainWakePipe() {
+  char buffer[64];
+  while (g_wake_pipe[0] >= 0 && read(g_wake_pipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    g_wake_pipe[0] = g_wake_pipe[1] = -1;
+  }
+  Handle(SIGHUP, NoteSignal, 0);
+  Handle(SIGTERM, NoteSignal, 0);
+  Handle(SIGINT, NoteSignal, 0);
+  Handle(SIGPIPE, SIG_IGN, 0);
+  for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(fatal, OnFatalSignal, SA_RESETHAND);
+}
+
+DoorSignal PendingSignal() { return static_cast<DoorSignal>(g_pending); }
+
+DoorSignal TakePendingSignal() {
+  DoorSignal noted = static_cast<DoorSignal>(g_pending);
+  g_pending = 0;
+  DrainWakePipe();
+  return noted;
+}
+
+int SignalWaitDescriptor() { return g_wake_pipe[0]; }
+
+void RegisterTerminalRestore(int descriptor, const termios& settings, std::string_view reset_text) {
+  TerminalEntry* free_entry = nullptr;
+  for (TerminalEntry& entry : g_terminals) {
+    if (entry.descriptor.load() == descriptor) {
+      free_entry = &entry;
+      break;
+    }
+    if (!free_entry && entry.descriptor.load() < 0) free_entry = &entry;
+  }
+  if (!free_entry) return;
+  free_entry->descriptor.store(-1);  // hidden from a handler while it is rewritten
+  free_entry->settings = settings;
+  free_entry->reset_length = reset_text.size() < kMaxResetText ? reset_text.size() : kMaxResetText;
+  memcpy(free_entry->reset_text, reset_text.data(), free_entry->reset_length);
+  free_entry->descriptor.store(descriptor);
+}
+
+void UnregisterTerminalRestore(int descriptor) {
+  for (TerminalEntry& entry : g_terminals) {
+    if (entry.descriptor.load() == descriptor) entry.descriptor.store(-1);
+  }
+}
+
+void RestoreRegisteredTerminals() {
+  for (TerminalEntry& entry : g_terminals) {
+    int descriptor = entry.descriptor.load();
+    if (descriptor < 0) continue;
+    if (entry.reset_length > 0) {
+      ssize_t ignored = write(descriptor, entry.reset_text, entry.reset_length);
+      (void)ignored;
+    }
+    tcsetattr(descriptor, TCSANOW, &entry.settings);
+  }
+}
+
+}  // namespace hgp::platform

@@ -1,0 +1,35 @@
+// Signals a door must survive: the BBS or the terminal hanging up (SIGHUP), being told
+// to stop (SIGTERM, SIGINT), a broken pipe (SIGPIPE), and a crash, after which the
+// terminals the door put in raw mode must still be given back as they were.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace hgp::platform {
+
+enum class DoorSignal { kNone, kHangUp, kTerminate };
+
+// Installs the handlers: SIGHUP, SIGTERM and SIGINT are noted (and wake the door's
+// wait through SignalWaitDescriptor); SIGPIPE is ignored, so a broken line shows as
+// EPIPE instead of killing the door; SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT restore
+// the registered terminals, then end the program as they would have.
+void InstallSignalHandlers();
+
+// The signal noted since the last TakePendingSignal, without clearing it.
+DoorSignal PendingSignal();
+// The noted signal, cleared.
+DoorSignal TakePendingSignal();
+// Readable while a signal is pending, so a door blocked in poll() wakes at once.
+int SignalWaitDescriptor();
+
+// Remembers a terminal's settings to put back, and text to write to it first (for
+// instance the codes that reset colours and show the cursor), should the program die
+// without unwinding. A descriptor registers once; later calls replace its entry.
+void RegisterTerminalRestore(int descriptor, const termios& settings, std::string_view reset_text);
+void UnregisterTerminalRestore(int descriptor);
+// Puts every registered terminal back. Safe inside a signal handler.
+void RestoreRegisteredTerminals();
+
+}  // namespace hgp::platform
