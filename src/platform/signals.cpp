@@ -1,5 +1,6 @@
 #include "platform/signals.hpp"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
