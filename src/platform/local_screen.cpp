@@ -4,7 +4,9 @@
 
 namespace hgp::platform {
 
-LocalScreen::LocalScreen() { cells_.fill(Cell{}); }
+LocalScreen::LocalScreen() {
+  cells_.fill(Cell{});
+}
 
 bool LocalScreen::OnScreen(int row, int column) {
   return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
@@ -70,7 +72,10 @@ void LocalScreen::Blank(Area area, uint8_t attribute) {
   ++version_;
 }
 
-void LocalScreen::Clear(uint8_t attribute) { Blank({1, 1, kRows, kColumns}, attribute); }
+void LocalScreen::Clear(uint8_t attribute) {
+  if (clear_listener_) clear_listener_();
+  Blank({1, 1, kRows, kColumns}, attribute);
+}
 
 void LocalScreen::SetCursor(int row, int column) {
   if (row == cursor_row_ && column == cursor_column_) return;

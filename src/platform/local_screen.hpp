@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,9 @@ class LocalScreen {
   void Scroll(ScrollDirection direction, Area area, int lines, uint8_t attribute);
   void Blank(Area area, uint8_t attribute);
   void Clear(uint8_t attribute = 7);
+  // Called just before the whole screen is cleared, so a record of the call (a test's,
+  // a bug report's) can keep what the sysop last saw.
+  void SetClearListener(std::function<void()> listener) { clear_listener_ = std::move(listener); }
 
   // The hardware cursor, counted from 1.
   void SetCursor(int row, int column);
@@ -68,6 +72,7 @@ class LocalScreen {
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   uint64_t version_ = 0;
+  std::function<void()> clear_listener_;
 };
 
 }  // namespace hgp::platform

@@ -1,0 +1,32 @@
+// The answers a Linux machine gives to the PC services a door asks about: there is no
+// multitasker to hand time slices to (the door waits in poll() instead), no DESQview,
+// no FOSSIL driver, and the local screen is a colour text screen.
+#pragma once
+
+#include <cstdint>
+
+namespace hgp::platform {
+
+// 0 plain DOS, 1 Windows, 2 DESQview, 3 DoubleDOS, 4 PC-MOS, 5 OS/2: Linux is none of them.
+inline int DetectMultitasker() {
+  return 0;
+}
+
+inline bool DesqviewPresent() {
+  return false;
+}
+
+enum class DisplayAdapter { kMonochrome, kColour };
+inline DisplayAdapter DetectDisplayAdapter() {
+  return DisplayAdapter::kColour;
+}
+inline constexpr uint16_t kColourTextSegment = 0xB800;
+inline constexpr uint16_t kMonochromeTextSegment = 0xB000;
+
+// The FOSSIL "initialise and test" call: a FOSSIL answers 1954h; nothing answers here.
+inline constexpr uint16_t kFossilSignature = 0x1954;
+inline uint16_t FossilInitialise(int /*port_from_zero*/) {
+  return 0;
+}
+
+}  // namespace hgp::platform
