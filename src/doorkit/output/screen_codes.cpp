@@ -1,0 +1,53 @@
+// Colour, cursor and clear-screen codes. The caller's current colour is never kept
+// here: it is read from the emulator, which has seen every byte the caller has.
+#include <string>
+
+#include "doorkit/output/output_path.hpp"
+
+namespace hgp::doorkit {
+
+namespace {
+
+// ANSI numbers its colours in another order than the PC does.
+constexpr int kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+std::string ForegroundCode(int colour) {
+  return "\x1b[3" + std::to_string(kAnsiFromPc[((colour % 8) + 8) % 8]) + "m";
+}
+
+std::string BackgroundCode(int colour) {
+  return "\x1b[4" + std::to_string(kAnsiFromPc[((colour % 8) + 8) % 8]) + "m";
+}
+
+void OutputPath::SetColour(int foreground, int background) {
+  // Our screens pass colours in range; anything else is folded in rather than refused.
+  foreground = ((foreground % 16) + 16) % 16;
+  if (background < 0) background = 0;
+
+  const int current_foreground = emulator_.attribute() % 16;
+  if (current_foreground != foreground) {
+    if (current_foreground <= 7 && foreground >= 8) {
+      PrintText(kBoldCode);
+    } else if (current_foreground >= 8 && foreground <= 7) {
+      PrintText(kResetCode);  // also makes the background black on both sides
+    }
+    PrintText(ForegroundCode(foreground));
+  }
+  // Read again: a reset above has changed the background.
+  const int current_background = emulator_.attribute() / 16;
+  if (current_background != background) PrintText(BackgroundCode(background));
+}
+
+void OutputPath::CursorTo(int row, int column) {
+  PrintText("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
+
+void OutputPath::ClearScreen() {
+  PrintText(kClearScreenCode);
+  RunCallClock();
+  if (watch_) watch_->DrawStatusArea();
+}
+
+}  // namespace hgp::doorkit
