@@ -1,0 +1,147 @@
+// The door kit: everything between the door's screens and the machine. It owns the
+// line, the local screen and the clock for the length of the call: the output path,
+// key input, the line editor, the call watchdogs, the status area and the way out.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "doorkit/control/door_exit.hpp"
+#include "doorkit/control/door_tables.hpp"
+#include "doorkit/output/emulator.hpp"
+#include "doorkit/output/output_path.hpp"
+#include "platform/clock.hpp"
+#include "platform/local_keyboard.hpp"
+#include "platform/local_screen.hpp"
+#include "platform/shell.hpp"
+#include "serial/serial_driver.hpp"
+
+namespace hgp::doorkit {
+
+// The machine the kit runs on.
+struct KitDevices {
+  platform::Clock& clock;
+  platform::LocalScreen& screen;
+  platform::LocalKeyboard& keyboard;
+  serial::SerialDriver& line;
+  platform::Shell* shell = nullptr;  // the sysop's shell; none when headless
+};
+
+enum class DriverMode : int { kLocal = -1, kFossil = 0, kDirect = 1 };
+
+// Reads a number out of a text as the kit does everywhere: leading blanks skipped; "&"
+// and the character after it introduce hexadecimal digits; otherwise an optional "-"
+// and the decimal digits up to the first other character; no digits gives 0.
+int32_t ReadKitNumber(std::string_view text);
+
+// The multitasker found at start-up, and the label the banner shows for it.
+int DetectMultitasker();
+std::string_view MultitaskerLabel(int multitasker);
+// The banner label of an emulation text ("1" gives " (ANSI)").
+std::string_view EmulationLabel(std::string_view emulation_text);
+
+class DoorKit final : private CallWatch {
+ public:
+  explicit DoorKit(KitDevices devices);
+
+  // Start-up and tables.
+  void DoorInit(const DoorMessages& messages, const DoorSettings& settings, int& driver_mode,
+                int flow_control, int& open_status);
+  void SetDoorMessage(int index, std::string_view text);
+  const DoorMessages& messages() const { return messages_; }
+  const DoorSettings& settings() const { return settings_; }
+
+  // Output.
+  void PrintText(std::string_view text) { output_.PrintText(text); }
+  void PrintLine(std::string_view text) { output_.PrintLine(text); }
+  void PrintUnclocked(std::string_view text) { output_.PrintUnclocked(text); }
+  void SendRemote(std::string_view text) { output_.SendRemote(text); }
+  void RemoteBell() { output_.RemoteBell(); }
+  void LocalWrite(std::string_view text) { output_.LocalWrite(text); }
+  void EraseBack(int count) { output_.EraseBack(count); }
+  void NewLines(int count) { output_.NewLines(count); }
+  void SetColour(int foreground, int background) { output_.SetColour(foreground, background); }
+  void CursorTo(int row, int column) { output_.CursorTo(row, column); }
+  void ClearScreen() { output_.ClearScreen(); }
+
+  // Keys.
+  std::string GetKey();
+  int KeyReady();
+  void WaitKey();
+  std::string ReadKey();
+  void PurgeInput();
+  // The next key for a screen that polls GetKey in a loop of its own: waits in poll()
+  // for at most a tick between polls, so it never spins, and acts on a lost carrier.
+  std::string PollKey();
+  // A pause of `seconds` that a key on the local keyboard ends early (the key stays).
+  void Pause(int seconds);
+
+  // The line editor.
+  void InputLine(std::string_view prompt, std::string& result, int& foreground, int& background,
+                 int& maximum_length);
+
+  // The call watchdogs and the way out.
+  void CallClock() override;
+  void CheckCall();
+  void HangUp();
+  [[noreturn]] void LeaveDoor(ExitReason reason = ExitReason::kNormal);
+
+  // The status area.
+  void DrawStatusArea() override;
+  void StatusNotice(std::string_view text);
+  void WriteAt(std::string_view text, int row, int column, int attribute);
+
+  // Kit state left by DoorInit.
+  int com_port() const { return com_port_; }
+  int emulation() const { return emulation_; }
+  bool local_mode() const { return local_mode_; }
+  DriverMode driver_mode() const { return driver_mode_; }
+  uint16_t video_segment() const { return video_segment_; }
+  bool mono_adapter() const { return mono_adapter_; }
+  bool desqview_present() const { return desqview_present_; }
+  int window_bottom() const { return window_bottom_; }
+  int32_t time_limit() const { return time_limit_; }
+  int32_t call_start() const { return call_start_; }
+  bool time_warned() const { return time_warned_; }
+  // Seconds left in the call, as the call clock counts them.
+  int32_t RemainingSeconds();
+  const LocalEmulator& emulator() const { return emulator_; }
+
+ private:
+  int32_t NowSeconds();
+  void StartCallClock();
+  void TimeLimitRunOut();
+  void CarrierLoss();
+  void SysopHotKeyCheck();
+  void SysopChat();
+  void SysopShell();
+  bool LineCarrierLost();
+  void ReleaseTimeSlice();
+  void WaitForInput(int max_ticks);
+
+  KitDevices devices_;
+  LocalEmulator emulator_;
+  OutputPath output_;
+  DoorMessages messages_;
+  DoorSettings settings_;
+
+  int com_port_ = 0;
+  int emulation_ = 1;
+  bool local_mode_ = true;
+  DriverMode driver_mode_ = DriverMode::kLocal;
+  uint16_t video_segment_ = 0xB800;
+  bool mono_adapter_ = false;
+  bool desqview_present_ = false;
+  int window_bottom_ = 23;
+  int inactivity_limit_ = 999;
+
+  int32_t time_limit_ = 0;
+  int32_t call_start_ = 0;
+  bool time_warned_ = false;
+  bool leaving_ = false;
+  bool in_shell_ = false;
+};
+
+}  // namespace hgp::doorkit

@@ -1,0 +1,114 @@
+// Keys from both sides of the call: the sysop's keyboard first, then the caller's line.
+// Every wait here also runs the call clock, the call check and the inactivity timer,
+// and an idle door sleeps in poll() rather than asking again and again.
+#include <array>
+
+#include "doorkit/control/door_kit.hpp"
+#include "platform/signals.hpp"
+
+namespace hgp::doorkit {
+
+namespace {
+constexpr int32_t kKitSecondsPerDay = 87391;
+constexpr int kInactivityHangUpTicks = 54;
+}  // namespace
+
+std::string DoorKit::GetKey() {
+  CallClock();
+  std::string key = devices_.keyboard.ReadKeyText();
+  if (!key.empty()) return key;
+  if (!local_mode_ && devices_.line.SerialCharsWaiting() == 1) {
+    return std::string(1, static_cast<char>(devices_.line.SerialReadChar()));
+  }
+  return {};
+}
+
+int DoorKit::KeyReady() {
+  CheckCall();
+  if (devices_.keyboard.KeyWaiting()) return 1;
+  return devices_.line.SerialCharsWaiting();
+}
+
+void DoorKit::WaitForInput(int max_ticks) {
+  const std::array<int, 3> descriptors = {devices_.line.WaitDescriptor(),
+                                          devices_.keyboard.WaitDescriptor(),
+                                          platform::SignalWaitDescriptor()};
+  devices_.clock.WaitForInput(descriptors, max_ticks);
+}
+
+// On Linux giving up the time slice means sleeping until input arrives or the next
+// tick is due, so the watchdogs still run about eighteen times a second.
+void DoorKit::ReleaseTimeSlice() {
+  WaitForInput(1);
+}
+
+void DoorKit::WaitKey() {
+  const int32_t start = NowSeconds();
+  bool warned = false;
+  for (;;) {
+    if (KeyReady() == 1) return;
+    if (settings_[setting::kReleaseTimeSlice] == 1) ReleaseTimeSlice();
+    CheckCall();
+    int32_t now = NowSeconds();
+    CallClock();
+    if (now - start < 0) now += kKitSecondsPerDay;  // the tick counter passed midnight
+    if (now - start > inactivity_limit_ - 30 && !warned) {
+      RemoteBell();
+      PrintLine(messages_[message::kInactivityWarning]);
+      warned = true;
+    }
+    if (now - start > inactivity_limit_) {
+      PrintLine(messages_[message::kInactivityTimeout]);
+      devices_.clock.DelayTicks(kInactivityHangUpTicks);
+      HangUp();
+      LeaveDoor(ExitReason::kInactivity);
+    }
+  }
+}
+
+std::string DoorKit::ReadKey() {
+  CallClock();
+  for (;;) {
+    WaitKey();
+    std::string key = GetKey();
+    if (!key.empty()) return key;
+  }
+}
+
+void DoorKit::PurgeInput() {
+  // No FOSSIL here: an open port is always the direct driver.
+  if (driver_mode_ != DriverMode::kLocal) devices_.line.SerialPurgeInput();
+  while (devices_.keyboard.Take()) {
+  }
+}
+
+std::string DoorKit::PollKey() {
+  std::string key = GetKey();
+  if (!key.empty()) return key;
+  // A caller who hangs up at a polling prompt must not hold the node until the time
+  // limit; the hot keys stay with WaitKey.
+  if (LineCarrierLost() || platform::PendingSignal() == platform::DoorSignal::kHangUp) {
+    CarrierLoss();
+  }
+  if (platform::PendingSignal() == platform::DoorSignal::kTerminate) {
+    platform::TakePendingSignal();
+    LeaveDoor(ExitReason::kSysopReturn);
+  }
+  WaitForInput(1);
+  return {};
+}
+
+void DoorKit::Pause(int seconds) {
+  const uint32_t ticks = static_cast<uint32_t>(seconds) * 182u / 10u;
+  const uint32_t start = devices_.clock.TickCount();
+  for (;;) {
+    if (devices_.keyboard.KeyWaiting()) return;
+    uint32_t passed =
+        (devices_.clock.TickCount() + platform::kTicksPerDay - start) % platform::kTicksPerDay;
+    if (passed >= ticks) return;
+    const std::array<int, 1> keyboard = {devices_.keyboard.WaitDescriptor()};
+    devices_.clock.WaitForInput(keyboard, static_cast<int>(ticks - passed));
+  }
+}
+
+}  // namespace hgp::doorkit

@@ -1,0 +1,60 @@
+// The one line editor of the door: a prompt, a field of the maximum length in the
+// caller's chosen colour, echo, backspace and ESC to erase all, Enter to finish.
+#include <cctype>
+#include <string>
+
+#include "doorkit/control/door_kit.hpp"
+
+namespace hgp::doorkit {
+
+namespace {
+constexpr char kNul = 0, kBackspace = 8, kCarriageReturn = 13, kEscape = 27;
+
+char UpperCase(char c) {
+  // Only a to z: the door's upper-casing leaves the PC's accented letters alone.
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+}  // namespace
+
+void DoorKit::InputLine(std::string_view prompt, std::string& result, int& foreground,
+                        int& background, int& maximum_length) {
+  const int attribute = emulator_.attribute();
+  const int old_foreground = attribute % 16;
+  const int old_background = attribute / 16;
+
+  PrintText(prompt);
+  result.clear();
+  bool upper_case = false;
+  if (maximum_length < 0) {
+    maximum_length = -maximum_length;
+    upper_case = true;
+  }
+  SetColour(foreground, background);
+  // The field in the input colour, and the cursor back to its first column.
+  PrintText(std::string(static_cast<size_t>(maximum_length), ' ') + "\x1b[" +
+            std::to_string(maximum_length) + "D");
+
+  for (;;) {
+    WaitKey();
+    char key = ReadKey()[0];
+    if (upper_case) key = UpperCase(key);
+    if (key == kNul) continue;  // an extended local key
+    if (key == kCarriageReturn) break;
+    if (key == kEscape) {
+      EraseBack(static_cast<int>(result.size()));
+      result.clear();
+    } else if (key == kBackspace) {
+      if (!result.empty()) {
+        result.pop_back();
+        EraseBack(1);
+      }
+    } else if (static_cast<int>(result.size()) < maximum_length) {
+      PrintText(std::string(1, key));
+      result += key;
+    }
+  }
+  SetColour(old_foreground, old_background);
+  NewLines(1);
+}
+
+}  // namespace hgp::doorkit
