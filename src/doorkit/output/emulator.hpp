@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -78,9 +79,89 @@ class LocalEmulator {
   int column() const { return state_.column; }
 
  private:
+  // One row of the AVATAR command table (avatar_commands.cpp).
+  struct AvatarRow;
+  // One row of the table of bytes that follow ESC "[" (ansi_sequences.cpp).
+  struct AnsiRow;
+
+  // One function per parser state (emulator.cpp).
+  void TextState(uint8_t byte);
+  void EscapeState(uint8_t byte);
+  void SequenceState(uint8_t byte);
+
+  // The rules the sequence state hands a byte to.
+  void MusicRules(uint8_t byte);            // ansi_sequences.cpp
+  void AnsiRules(uint8_t byte);             // ansi_sequences.cpp
+  void AvatarCommandRules(uint8_t byte);    // avatar_commands.cpp
+  void AvatarArgumentRules(uint8_t byte);   // avatar_commands.cpp
+
+  // Inner steps the rules share (emulator.cpp).
+  void LineFeed();
+  void Advance();
+  void PutCharacter(uint8_t character);
+  void ClearWindow();
+  void ClearToEndOfLine();
+  void Done() { state_.parser_state = ParserState::kText; }
+  int16_t ClampRow(int row) const;
+  int16_t ClampColumn(int column) const;
+  void ScrollArea(platform::ScrollDirection direction, int top, int left, int bottom, int right,
+                  int lines, uint8_t attribute);
+  void RepeatPattern(const std::string& pattern, int count);  // avatar_commands.cpp
+
+  // ANSI actions, after ESC "[" (ansi_sequences.cpp).
+  void Digit(uint8_t byte);
+  void Separator(uint8_t byte);
+  void Music(uint8_t byte);
+  void CursorPosition(uint8_t byte);
+  void CursorUp(uint8_t byte);
+  void CursorDown(uint8_t byte);
+  void CursorForward(uint8_t byte);
+  void CursorBack(uint8_t byte);
+  void SaveCursor(uint8_t byte);
+  void RestoreCursor(uint8_t byte);
+  void EraseDisplay(uint8_t byte);
+  void EraseLine(uint8_t byte);
+  void SelectGraphicRendition(uint8_t byte);
+  void DeviceStatusReport(uint8_t byte);
+  void UnknownFinal(uint8_t byte);
+  void Store();
+  int StoredCount() const;
+  void ApplyColour(int value);
+
+  // AVATAR actions (avatar_commands.cpp): those with arguments read them from
+  // state_.avatar_arguments.
+  void SetAttributeCommand();
+  void BlinkCommand();
+  void CursorUpCommand();
+  void CursorDownCommand();
+  void CursorLeftCommand();
+  void CursorRightCommand();
+  void ClearToEndOfLineCommand();
+  void LocateCommand();
+  void InsertModeCommand();
+  void ScrollAreaUpCommand();
+  void ScrollAreaDownCommand();
+  void ClearAreaCommand();
+  void InitialiseAreaCommand();
+  void DeleteCharacterCommand();
+  void RepeatCharacterCommand();
+  void PatternLengthCommand();
+  void PatternBytesCommand();
+  void PatternCountCommand();
+  void ScrollAreaCommand(platform::ScrollDirection direction);
+  uint8_t Argument(int number) const;
+  // The AVATAR command table: the row of the byte after ^V (a negative byte for the
+  // emulator's own steps), or the row of the step whose arguments were collected.
+  static std::span<const AvatarRow> AvatarCommands();
+  static const AvatarRow* AvatarRowOfByte(uint8_t byte);
+  static const AvatarRow* AvatarRowOfStep(AvatarCommand step);
+
   platform::LocalScreen& screen_;
   EmulatorState state_;
   int window_bottom_setting_ = 23;
+  // True while RepeatPattern feeds its pattern: a pattern repeat that the fed bytes
+  // themselves complete is dropped, so a pattern cannot feed itself for ever.
+  bool feeding_pattern_ = false;
 };
 
 }  // namespace hgp::doorkit

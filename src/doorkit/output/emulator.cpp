@@ -1,0 +1,180 @@
+// The emulator's parser states and the steps every rule shares: the text rules, the
+// escape state, the hand-over of the sequence state, and the cursor, wrap, scroll and
+// clear steps that keep everything inside the window.
+#include "doorkit/output/emulator.hpp"
+
+#include <algorithm>
+
+namespace hgp::doorkit {
+
+namespace {
+
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kFormFeed = 12;
+constexpr uint8_t kCarriageReturn = 13;
+constexpr uint8_t kAvatarLeadIn = 22;   // ^V
+constexpr uint8_t kAvatarRepeat = 25;   // ^Y
+constexpr uint8_t kEscape = 27;
+
+}  // namespace
+
+LocalEmulator::LocalEmulator(platform::LocalScreen& screen) : screen_(screen) { ResetEmulator(); }
+
+void LocalEmulator::ResetEmulator() {
+  state_.attribute = 7;
+  state_.parser_state = ParserState::kText;
+  state_.music_state = 0;
+  state_.music_text.clear();
+  SetWindow(1, 1, 80, 23);
+}
+
+void LocalEmulator::SetWindow(int left, int top, int right, int bottom) {
+  state_.window_left = static_cast<int16_t>(left);
+  state_.window_top = static_cast<int16_t>(top);
+  state_.window_right = static_cast<int16_t>(right);
+  state_.window_bottom = static_cast<int16_t>(bottom);
+  state_.column = state_.saved_column = state_.window_left;
+  state_.row = state_.saved_row = state_.window_top;
+}
+
+void LocalEmulator::EmulateByte(uint8_t byte) {
+  switch (state_.parser_state) {
+    case ParserState::kText: return TextState(byte);
+    case ParserState::kEscape: return EscapeState(byte);
+    case ParserState::kSequence: return SequenceState(byte);
+  }
+}
+
+void LocalEmulator::EmulateText(std::string_view text) {
+  for (char byte : text) EmulateByte(static_cast<uint8_t>(byte));
+}
+
+void LocalEmulator::TextState(uint8_t byte) {
+  switch (byte) {
+    case kAvatarLeadIn:
+      // With AVATAR off the ^V is dropped and what follows is plain text.
+      if (!state_.avatar_on) return;
+      state_.avatar_count = -1;
+      state_.avatar_arguments.clear();
+      state_.parser_state = ParserState::kSequence;
+      return;
+    case kAvatarRepeat:
+      if (!state_.avatar_on) return;
+      state_.avatar_count = 2;
+      state_.avatar_arguments.clear();
+      state_.avatar_command = AvatarCommand::kRepeatCharacter;
+      state_.parser_state = ParserState::kSequence;
+      return;
+    case kFormFeed:
+      // The AVATAR clear screen, taken whether AVATAR is on or not.
+      state_.attribute = 3;
+      return ClearWindow();
+    case kEscape:
+      state_.parser_state = ParserState::kEscape;
+      state_.avatar_count = 0;
+      return;
+    case kCarriageReturn:
+      state_.column = state_.window_left;
+      return;
+    case kLineFeed:
+      return LineFeed();
+    case kBackspace:
+      if (state_.column > state_.window_left) {
+        --state_.column;
+        screen_.Put(state_.row, state_.column, ' ', state_.attribute);
+      }
+      return;
+    case kTab:
+      // Tab stops every 8 columns counted from the screen's edge, as the caller's
+      // terminal puts them, not from the window's.
+      state_.column = ClampColumn((state_.column / 8) * 8 + 8);
+      return;
+    default:
+      if (state_.insert_mode) {
+        for (int column = state_.window_right; column > state_.column; --column) {
+          platform::Cell left = screen_.At(state_.row, column - 1);
+          screen_.Put(state_.row, column, left.character, left.attribute);
+        }
+      }
+      return PutCharacter(byte);
+  }
+}
+
+void LocalEmulator::EscapeState(uint8_t byte) {
+  if (byte == '[') {
+    state_.parser_state = ParserState::kSequence;
+    state_.number = 0;
+    state_.parameter_count = 0;
+    state_.digit_seen = false;
+    state_.parameters.fill(1);
+    return;
+  }
+  // Only ESC "[" starts a sequence; the ESC is dropped and the byte is text.
+  state_.parser_state = ParserState::kText;
+  TextState(byte);
+}
+
+void LocalEmulator::SequenceState(uint8_t byte) {
+  if (state_.music_state != 0) return MusicRules(byte);
+  if (state_.avatar_count == -1) return AvatarCommandRules(byte);
+  if (state_.avatar_count > 0) return AvatarArgumentRules(byte);
+  AnsiRules(byte);
+}
+
+void LocalEmulator::LineFeed() {
+  if (state_.row + 1 > state_.window_bottom) {
+    state_.row = state_.window_bottom;
+    ScrollArea(platform::ScrollDirection::kUp, state_.window_top, state_.window_left,
+               state_.window_bottom, state_.window_right, 1, state_.attribute);
+  } else {
+    ++state_.row;
+  }
+}
+
+void LocalEmulator::Advance() {
+  if (state_.column + 1 > state_.window_right) {
+    // The wrap happens as soon as the right edge is written, not at the next character.
+    state_.column = state_.window_left;
+    LineFeed();
+  } else {
+    ++state_.column;
+  }
+}
+
+void LocalEmulator::PutCharacter(uint8_t character) {
+  screen_.Put(state_.row, state_.column, character, state_.attribute);
+  Advance();
+}
+
+void LocalEmulator::ClearWindow() {
+  screen_.Blank({state_.window_top, state_.window_left, state_.window_bottom, state_.window_right},
+                state_.attribute);
+  state_.column = state_.window_left;
+  state_.row = state_.window_top;
+}
+
+void LocalEmulator::ClearToEndOfLine() {
+  screen_.Blank({state_.row, state_.column, state_.row, state_.window_right}, state_.attribute);
+}
+
+int16_t LocalEmulator::ClampRow(int row) const {
+  return static_cast<int16_t>(std::clamp(row, static_cast<int>(state_.window_top),
+                                         static_cast<int>(state_.window_bottom)));
+}
+
+int16_t LocalEmulator::ClampColumn(int column) const {
+  return static_cast<int16_t>(std::clamp(column, static_cast<int>(state_.window_left),
+                                         static_cast<int>(state_.window_right)));
+}
+
+void LocalEmulator::ScrollArea(platform::ScrollDirection direction, int top, int left, int bottom,
+                               int right, int lines, uint8_t attribute) {
+  // The BIOS takes a count of 0 as "blank the area"; the kit asks for the window's
+  // height instead, which comes to the same over an area no taller than the window.
+  if (lines == 0) lines = window_bottom_setting_;
+  screen_.Scroll(direction, {top, left, bottom, right}, lines, attribute);
+}
+
+}  // namespace hgp::doorkit
