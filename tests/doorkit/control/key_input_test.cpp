@@ -1,0 +1,151 @@
+// Keys from both sides, and the inactivity timer that ends an idle call.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/call_harness.hpp"
+
+namespace hgp::doorkit {
+namespace {
+
+using hgp::testing::CallHarness;
+using hgp::testing::ExtendedKey;
+using hgp::testing::Key;
+using hgp::testing::TicksAt;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(GetKeyTest, TheSysopsKeyComesFirstAndTheCallersWaits) {
+  CallHarness call;
+  call.Caller("c").Sysop(Key('s'));
+  std::vector<std::string> keys;
+  call.RunKit([&](DoorKit& kit) {
+    kit.WaitKey();  // the caller's byte arrives
+    kit.WaitKey();  // already pending: the sysop's key arrives at the next wait
+    kit.Pause(1);
+    keys.push_back(kit.GetKey());
+    keys.push_back(kit.GetKey());
+    keys.push_back(kit.GetKey());
+  });
+  EXPECT_THAT(keys, ::testing::ElementsAre("s", "c", ""));
+}
+
+TEST(GetKeyTest, ALocalFunctionKeyIsNulAndItsScanCode) {
+  CallHarness call;
+  call.Sysop(ExtendedKey(platform::scan::kF1));
+  std::string key;
+  call.RunKit([&](DoorKit& kit) { key = kit.ReadKey(); });
+  EXPECT_EQ(key, std::string("\0\x3b", 2));
+}
+
+TEST(GetKeyTest, ALocalCallTakesOnlyLocalKeys) {
+  CallHarness::Options local;
+  local.port_text = "0";
+  CallHarness call(local);
+  call.Sysop(Key('L'));
+  std::string key;
+  call.RunKit([&](DoorKit& kit) { key = kit.ReadKey(); });
+  EXPECT_EQ(key, "L");
+}
+
+constexpr char kWarning[] = "**** Warning - User inactivity timeout in 30 seconds.";
+constexpr char kTimeout[] = "**** User inactivity timeout, Hanging Up...";
+
+TEST(WaitKeyTest, WarnsAfter970UnitsAndHangsUpAfter1000) {
+  CallHarness call;
+  int64_t start = 0;
+  ExitReason reason = call.RunKit([&](DoorKit& kit) {
+    start = static_cast<int64_t>(call.waited_ticks());
+    kit.WaitKey();
+  });
+  EXPECT_EQ(reason, ExitReason::kInactivity);
+  // The kit counts ticks / 18 of the time of day as its seconds.
+  const int64_t day_start = CallHarness::Options{}.start_ticks;
+  auto units = [&](int64_t waited) { return (day_start + waited) / 18 - (day_start + start) / 18; };
+  const int64_t warned = units(call.WaitedTicksWhenSent(kWarning));
+  const int64_t timed_out = units(call.WaitedTicksWhenSent(kTimeout));
+  EXPECT_EQ(warned, 970);
+  EXPECT_EQ(timed_out, 1000);
+  const std::string& sent = call.sent();
+  EXPECT_THAT(sent, HasSubstr(std::string("\a\r\n\r\n") + kWarning + "\r\n"));
+  EXPECT_THAT(sent, HasSubstr(std::string("\r\n") + kTimeout + "\r\n"));
+  // The hang-up comes 54 ticks after the timeout line.
+  ASSERT_FALSE(call.dtr_changes().empty());
+  EXPECT_EQ(call.dtr_changes().front().raised, false);
+}
+
+TEST(WaitKeyTest, TheWarningComesWhen970UnitsHavePassed) {
+  // Two waits: the first is ended by a key just before the warning, the second by a key
+  // just after it, measured in the kit's units (ticks / 18).
+  for (const auto& [idle_units, warned] : {std::pair{969, false}, std::pair{972, true}}) {
+    CallHarness call;
+    call.Idle(idle_units * 18 / platform::kTicksPerSecond).Caller("k");
+    call.RunKit([&](DoorKit& kit) {
+      call.ClearSent();
+      kit.WaitKey();
+    });
+    EXPECT_EQ(call.sent().find(kWarning) != std::string::npos, warned) << idle_units;
+  }
+}
+
+TEST(WaitKeyTest, AKeyStartsTheCountAgain) {
+  CallHarness call;
+  call.Idle(900).Caller("a").Idle(900).Caller("b");
+  ExitReason reason = call.RunKit([&](DoorKit& kit) {
+    EXPECT_EQ(kit.ReadKey(), "a");
+    EXPECT_EQ(kit.ReadKey(), "b");
+  });
+  EXPECT_EQ(reason, ExitReason::kNormal);
+  EXPECT_THAT(call.sent(), Not(HasSubstr("inactivity")));
+}
+
+TEST(WaitKeyTest, TheCountGoesOnAcrossMidnight) {
+  CallHarness::Options options;
+  options.start_ticks = TicksAt(23, 50, 0);
+  options.minutes_left = "120";
+  CallHarness call(options);
+  ExitReason reason = call.RunKit([](DoorKit& kit) { kit.WaitKey(); });
+  EXPECT_EQ(reason, ExitReason::kInactivity);
+  // Ten minutes to midnight, then the rest of the 1000 units after it.
+  EXPECT_GT(call.ElapsedSeconds(), 990);
+  EXPECT_LT(call.ElapsedSeconds(), 1000);
+  EXPECT_LT(call.ticks(), TicksAt(0, 10, 0));
+}
+
+TEST(PurgeInputTest, DropsWhatBothSidesHaveTyped) {
+  CallHarness call;
+  call.Caller("xyz").Sysop(Key('q')).Caller("k");
+  std::string key;
+  call.RunKit([&](DoorKit& kit) {
+    kit.WaitKey();
+    kit.Pause(1);  // the sysop's key arrives
+    kit.PurgeInput();
+    key = kit.ReadKey();
+  });
+  EXPECT_EQ(key, "k");
+}
+
+TEST(PollKeyTest, NoticesADroppedCallerWithoutWaitingForTheTimeLimit) {
+  CallHarness call;
+  call.Idle(5).DropCarrier();
+  ExitReason reason = call.RunKit([](DoorKit& kit) {
+    for (;;) kit.PollKey();
+  });
+  EXPECT_EQ(reason, ExitReason::kCarrierLost);
+  EXPECT_LT(call.ElapsedSeconds(), 7);
+}
+
+TEST(PollKeyTest, WaitsAboutATickPerEmptyPoll) {
+  CallHarness call;
+  call.Idle(10).Caller("m");
+  int polls = 0;
+  std::string key;
+  call.RunKit([&](DoorKit& kit) {
+    while ((key = kit.PollKey()).empty()) ++polls;
+  });
+  EXPECT_EQ(key, "m");
+  // Ten seconds of waiting is about 182 polls, not millions.
+  EXPECT_NEAR(polls, 182, 5);
+}
+
+}  // namespace
+}  // namespace hgp::doorkit

@@ -1,0 +1,126 @@
+// The sysop's status rows and the kit's start-up: what DoorInit leaves behind.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/call_harness.hpp"
+
+namespace hgp::doorkit {
+namespace {
+
+using hgp::testing::CallHarness;
+
+TEST(StatusAreaTest, LayoutOnALine) {
+  CallHarness call;
+  std::string kit_banner, row24, row25;
+  uint8_t colour = 0;
+  call.RunKit([&](DoorKit& kit) {
+    kit_banner = call.screen().RowText(24);
+    kit.ClearScreen();  // the door's own banner shows from the next full redraw
+    row24 = call.screen().RowText(24);
+    row25 = call.screen().RowText(25);
+    colour = call.screen().At(25, 1).attribute;
+  });
+  EXPECT_EQ(kit_banner.substr(65, 7), " (ANSI)");
+  EXPECT_EQ(kit_banner.substr(73, 6), " (DOS)");
+  EXPECT_EQ(row24.substr(0, 18), " Haggleport V1.41 ");
+  EXPECT_EQ(row25.substr(1, 8), "Jane Doe");
+  EXPECT_EQ(row25.substr(41, 10), "38400 Baud");
+  EXPECT_EQ(row25.substr(71, 8), " 60 min.");
+  EXPECT_EQ(colour, 0x1B);
+}
+
+TEST(StatusAreaTest, ALocalCallShowsLocalMode) {
+  CallHarness::Options local;
+  local.port_text = "0";
+  CallHarness call(local);
+  std::string row25;
+  call.RunKit([&](DoorKit&) { row25 = call.screen().RowText(25); });
+  EXPECT_EQ(row25.substr(41, 10), "Local Mode");
+}
+
+TEST(StatusAreaTest, NoticesAreCentredAndShownEvenWithoutTheArea) {
+  CallHarness call;
+  call.tune_tables = [](DoorMessages&, DoorSettings& settings) {
+    settings[setting::kStatusAreaShown] = 0;
+  };
+  std::string row24, row25;
+  call.RunKit([&](DoorKit& kit) {
+    row24 = call.Row(24);
+    kit.StatusNotice(" Hanging Up...");
+    row25 = call.Row(25);
+  });
+  EXPECT_EQ(row24, "");  // no status area drawn
+  EXPECT_EQ(row25, std::string(32, ' ') + " Hanging Up...");
+}
+
+TEST(StatusAreaTest, ANoticeAsWideAsTheRowStartsAtItsFirstColumn) {
+  CallHarness call;
+  std::string row25;
+  call.RunKit([&](DoorKit& kit) {
+    kit.StatusNotice(std::string(80, 'N'));
+    row25 = call.Row(25);
+  });
+  EXPECT_EQ(row25, std::string(80, 'N'));
+}
+
+TEST(StatusAreaTest, AWindowToRow24LeavesNoBannerRow) {
+  CallHarness call;
+  call.tune_tables = [](DoorMessages&, DoorSettings& settings) {
+    settings[setting::kWindowBottom] = 24;
+  };
+  std::string row25;
+  call.RunKit([&](DoorKit& kit) {
+    kit.ClearScreen();
+    row25 = call.Row(25);
+  });
+  EXPECT_EQ(row25.substr(1, 8), "Jane Doe");
+}
+
+TEST(ReadKitNumberTest, ReadsNumbersAsTheKitDoes) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"0", 0},
+      {"2", 2},
+      {"  17", 17},
+      {"-5", -5},
+      {"12abc", 12},
+      {"", 0},
+      {"abc", 0},
+      {"&H1F", 31},
+      {"&hff", 255},
+      {" &H10", 16},
+      {"180 ", 180},
+      {"99999999999", INT32_MAX},
+      {"-99999999999", INT32_MIN},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(ReadKitNumber(text), value) << text;
+}
+
+TEST(DoorInitTest, BannerLabelsAndDriverModes) {
+  EXPECT_EQ(EmulationLabel("1"), " (ANSI)");
+  EXPECT_EQ(MultitaskerLabel(0), " (DOS)");
+  EXPECT_EQ(MultitaskerLabel(5), "(OS/2)");
+  EXPECT_EQ(DetectMultitasker(), 0);
+
+  for (const auto& [port, mode, local] :
+       {std::tuple{"0", DriverMode::kLocal, true}, std::tuple{"2", DriverMode::kDirect, false},
+        std::tuple{"junk", DriverMode::kLocal, true}}) {
+    CallHarness::Options options;
+    options.port_text = port;
+    CallHarness call(options);
+    DriverMode seen = DriverMode::kFossil;
+    bool seen_local = !local;
+    std::string speed;
+    call.RunKit([&](DoorKit& kit) {
+      seen = kit.driver_mode();
+      seen_local = kit.local_mode();
+      speed = kit.messages()[message::kSpeed];
+    });
+    EXPECT_EQ(seen, mode) << port;
+    EXPECT_EQ(seen_local, local) << port;
+    EXPECT_EQ(speed, "38400 Baud") << port;  // never " (Fossil)": no FOSSIL answers
+    EXPECT_EQ(call.line_opened(), !local) << port;
+  }
+}
+
+}  // namespace
+}  // namespace hgp::doorkit

@@ -1,0 +1,268 @@
+#include "support/call_harness.hpp"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace hgp::testing {
+
+namespace {
+// A call that has not ended after this much fake time is a door that never stops.
+constexpr uint64_t kRunawayTicks = 3ull * platform::kTicksPerDay;
+
+// A proxy, so the harness keeps its line after the serial driver lets go of it.
+class LineProxy final : public serial::LineDriver {
+ public:
+  explicit LineProxy(FakeLine& line) : line_(line) {}
+  bool CarrierLost() override { return line_.CarrierLost(); }
+  bool CharsWaiting() override { return line_.CharsWaiting(); }
+  uint8_t ReadChar() override { return line_.ReadChar(); }
+  void Send(std::string_view bytes) override { line_.Send(bytes); }
+  void SetDtr(bool raised) override { line_.SetDtr(raised); }
+  void PurgeInput() override { line_.PurgeInput(); }
+  void Close() override { line_.Close(); }
+  int WaitDescriptor() const override { return line_.WaitDescriptor(); }
+
+ private:
+  FakeLine& line_;
+};
+}  // namespace
+
+uint32_t TicksAt(int hours, int minutes, int seconds) {
+  const double day_seconds = hours * 3600.0 + minutes * 60.0 + seconds;
+  return static_cast<uint32_t>(day_seconds * platform::kTicksPerSecond);
+}
+
+uint8_t FakeLine::ReadChar() {
+  if (input_.empty()) return 0;
+  const uint8_t byte = input_.front();
+  input_.pop_front();
+  return byte;
+}
+
+void FakeLine::Send(std::string_view bytes) {
+  if (carrier_lost_) return;
+  sent_.append(bytes);
+  sends_.emplace_back(bytes);
+  send_times_.push_back(call_.waited_ticks());
+}
+
+void FakeLine::SetDtr(bool raised) {
+  dtr_changes_.push_back({raised, call_.ticks()});
+}
+
+int FakeLine::WaitDescriptor() const {
+  return carrier_lost_ ? -1 : CallHarness::kLineDescriptor;
+}
+
+std::optional<platform::LocalKey> ScriptedKeyboard::Peek() {
+  if (keys_.empty()) return std::nullopt;
+  return keys_.front();
+}
+
+std::optional<platform::LocalKey> ScriptedKeyboard::Take() {
+  if (keys_.empty()) return std::nullopt;
+  platform::LocalKey key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+int ScriptedKeyboard::WaitDescriptor() const {
+  return CallHarness::kKeyboardDescriptor;
+}
+
+uint32_t FakeClock::TickCount() {
+  return call_.ticks();
+}
+
+void FakeClock::DelayTicks(int ticks) {
+  call_.NoteStatusRow();
+  call_.Advance(static_cast<uint32_t>(std::abs(ticks)));
+}
+
+void FakeClock::WaitForInput(std::span<const int> descriptors, int max_ticks) {
+  call_.DoorWaits(descriptors, max_ticks);
+}
+
+platform::LocalKey Key(char character) {
+  return platform::LocalKey{static_cast<uint8_t>(character), 0, false};
+}
+platform::LocalKey ExtendedKey(uint8_t scan_code) {
+  return platform::LocalKey{0, scan_code, false};
+}
+platform::LocalKey AltKey(uint8_t scan_code) {
+  return platform::LocalKey{0, scan_code, true};
+}
+
+CallHarness::CallHarness() : CallHarness(Options{}) {}
+
+CallHarness::CallHarness(Options options)
+    : options_(std::move(options)),
+      ticks_(options_.start_ticks),
+      clock_(*this),
+      line_(*this),
+      serial_([this](const serial::LineOptions&) -> std::unique_ptr<serial::LineDriver> {
+        line_opened_ = true;
+        return std::make_unique<LineProxy>(line_);
+      }) {
+  screen_.SetClearListener([this] { NoteStatusRow(); });
+}
+
+CallHarness::~CallHarness() = default;
+
+CallHarness& CallHarness::Caller(std::string_view bytes) {
+  steps_.push_back({Step::Kind::kCaller, std::string(bytes), {}, 0, 0});
+  return *this;
+}
+CallHarness& CallHarness::Sysop(platform::LocalKey key) {
+  steps_.push_back({Step::Kind::kSysop, {}, key, 0, 0});
+  return *this;
+}
+CallHarness& CallHarness::AfterSeeing(std::string_view text) {
+  steps_.push_back({Step::Kind::kAfterSeeing, std::string(text), {}, 0, 0});
+  return *this;
+}
+CallHarness& CallHarness::Idle(double seconds) {
+  const auto ticks = static_cast<uint32_t>(std::lround(seconds * platform::kTicksPerSecond));
+  steps_.push_back({Step::Kind::kIdle, {}, {}, ticks, 0});
+  return *this;
+}
+CallHarness& CallHarness::DropCarrier() {
+  steps_.push_back({Step::Kind::kDropCarrier, {}, {}, 0, 0});
+  return *this;
+}
+CallHarness& CallHarness::Signal(int signal_number) {
+  steps_.push_back({Step::Kind::kSignal, {}, {}, 0, signal_number});
+  return *this;
+}
+
+void CallHarness::Advance(uint32_t ticks) {
+  ticks_ = static_cast<uint32_t>((uint64_t{ticks_} + ticks) % platform::kTicksPerDay);
+  waited_ticks_ += ticks;
+  if (waited_ticks_ > kRunawayTicks) throw std::runtime_error("the call never ended");
+}
+
+double CallHarness::ElapsedSeconds() const {
+  return static_cast<double>(waited_ticks_) / platform::kTicksPerSecond;
+}
+
+bool CallHarness::InputPending(std::span<const int> descriptors) const {
+  for (int descriptor : descriptors) {
+    if (descriptor == kLineDescriptor && !line_.input_.empty()) return true;
+    if (descriptor == kKeyboardDescriptor && !keyboard_.keys_.empty()) return true;
+  }
+  return false;
+}
+
+bool CallHarness::Seen(std::string_view text) {
+  if (line_opened_) {
+    const size_t at = line_.sent_.find(text, seen_mark_);
+    if (at == std::string::npos) return false;
+    seen_mark_ = at + text.size();
+    return true;
+  }
+  // A local call sends nothing: look at the sysop's screen instead.
+  for (int row = 1; row <= platform::LocalScreen::kRows; ++row) {
+    if (screen_.RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool CallHarness::Deliver() {
+  while (!steps_.empty()) {
+    Step& step = steps_.front();
+    switch (step.kind) {
+      case Step::Kind::kAfterSeeing:
+        if (!Seen(step.text)) return false;
+        steps_.pop_front();
+        continue;
+      case Step::Kind::kIdle:
+        if (!idle_until_) idle_until_ = waited_ticks_ + step.ticks;
+        if (waited_ticks_ < *idle_until_) return false;
+        idle_until_.reset();
+        steps_.pop_front();
+        continue;
+      case Step::Kind::kCaller:
+        for (char c : step.text) line_.input_.push_back(static_cast<uint8_t>(c));
+        break;
+      case Step::Kind::kSysop:
+        keyboard_.keys_.push_back(step.key);
+        break;
+      case Step::Kind::kDropCarrier:
+        line_.carrier_lost_ = true;
+        break;
+      case Step::Kind::kSignal:
+        raise(step.signal_number);
+        break;
+    }
+    steps_.pop_front();
+    return true;
+  }
+  return false;
+}
+
+void CallHarness::DoorWaits(std::span<const int> descriptors, int max_ticks) {
+  if (InputPending(descriptors)) return;
+  // One step per wait, so each arrives as the door gets round to it.
+  if (Deliver()) return;
+  Advance(static_cast<uint32_t>(std::max(max_ticks, 0)));
+  // Whatever was due by now (an idle step that has run out) comes at the end of the wait.
+  Deliver();
+}
+
+std::string CallHarness::Row(int row) const {
+  std::string text = screen_.RowText(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+int64_t CallHarness::WaitedTicksWhenSent(std::string_view text) const {
+  for (size_t i = 0; i < line_.sends_.size(); ++i) {
+    if (line_.sends_[i].find(text) != std::string::npos) {
+      return static_cast<int64_t>(line_.send_times_[i]);
+    }
+  }
+  return -1;
+}
+
+void CallHarness::NoteStatusRow() {
+  std::string text = Row(25);
+  text.erase(0, text.find_first_not_of(' '));
+  if (status_rows_.empty() || status_rows_.back() != text) status_rows_.push_back(text);
+}
+
+void CallHarness::ClearSent() {
+  line_.sent_.clear();
+  line_.sends_.clear();
+  line_.send_times_.clear();
+  seen_mark_ = 0;
+}
+
+doorkit::ExitReason CallHarness::RunKit(const std::function<void(doorkit::DoorKit&)>& body) {
+  startup::KitCallerFacts facts;
+  facts.caller_name = options_.caller_name;
+  facts.location = "";
+  facts.baud_text = options_.baud_text;
+  facts.port_text = options_.port_text;
+  facts.minutes_left = options_.minutes_left;
+  doorkit::DoorMessages messages = startup::BuildDoorMessages(facts, 0);
+  doorkit::DoorSettings settings = startup::BuildDoorSettings();
+  if (tune_tables) tune_tables(messages, settings);
+
+  doorkit::DoorKit kit(doorkit::KitDevices{clock_, screen_, keyboard_, serial_});
+  try {
+    int driver_mode = 0;
+    int open_status = 0;
+    kit.DoorInit(messages, settings, driver_mode, 2, open_status);
+    startup::ReplaceStartUpMessages(kit);
+    body(kit);
+    kit.LeaveDoor(doorkit::ExitReason::kNormal);
+  } catch (const doorkit::DoorExit& exit) {
+    NoteStatusRow();
+    return exit.reason;
+  }
+}
+
+}  // namespace hgp::testing
