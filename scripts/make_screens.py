@@ -336,9 +336,9 @@ def help_screen() -> bytes:
         canvas.key(row, 5, letter, name)
         for offset, note in enumerate(notes):
             canvas.put(row + offset, 30, note, GREY)
-    column = canvas.centre(22, "Press [Enter] To Return To The Quay", CYAN)
-    canvas.put(22, column + 7, "Enter", YELLOW)
-    return encode(canvas, 22)
+    column = canvas.centre(21, "Press [Enter] To Return To The Quay", CYAN)
+    canvas.put(21, column + 7, "Enter", YELLOW)
+    return encode(canvas, 21)
 
 
 def exit_screen() -> bytes:
@@ -387,7 +387,7 @@ def conf_screen() -> bytes:
 def area_screen() -> bytes:
     canvas = Canvas()
     canvas.band(1, "Haggleport Market Areas", "Choose An Area By Its Number")
-    return encode(canvas, 4)
+    return encode(canvas, 3)
 
 
 def add_screen() -> bytes:
