@@ -1,0 +1,312 @@
+// Checks the door's own screen files as a caller's terminal draws them: each fits the
+// 23 rows above the status area and the 79 columns that never wrap, uses only codes the
+// door's local mirror understands, and leaves free the places the door writes over.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "support/temp_directory.hpp"
+
+namespace {
+
+// What a CP437 byte from 128 to 255 looks like on the caller's screen.
+constexpr std::array<char32_t, 128> kCp437High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+constexpr int kTerminalRows = 25;
+constexpr int kColumns = 80;
+constexpr int kPictureRows = 23;
+
+struct Cell {
+  char32_t glyph = U' ';
+  int foreground = 7;  // PC colours, 0 to 15
+  int background = 0;  // PC colours, 0 to 7
+  bool blank() const { return glyph == U' ' && background == 0; }
+};
+
+// An 80 by 25 ANSI terminal (libvterm) fed CP437 bytes, counting the lines it scrolls away.
+class CallerTerminal {
+ public:
+  explicit CallerTerminal(int columns = kColumns)
+      : vt_(vterm_new(kTerminalRows, columns)), columns_(columns) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
+      ++static_cast<CallerTerminal*>(user)->scrolled_lines_;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~CallerTerminal() { vterm_free(vt_); }
+  CallerTerminal(const CallerTerminal&) = delete;
+  CallerTerminal& operator=(const CallerTerminal&) = delete;
+
+  void Feed(std::string_view bytes) {
+    std::string utf8;
+    for (unsigned char byte : bytes) {
+      if (byte < 0x80) {
+        utf8 += static_cast<char>(byte);
+      } else {
+        AppendUtf8(utf8, kCp437High[byte - 0x80]);
+      }
+    }
+    vterm_input_write(vt_, utf8.data(), utf8.size());
+  }
+
+  // Rows and columns from 1, as the door counts them.
+  Cell At(int row, int column) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    Cell result;
+    result.glyph = cell.chars[0] != 0 ? static_cast<char32_t>(cell.chars[0]) : U' ';
+    result.foreground = PcColour(cell.fg, /*foreground=*/true) | (cell.attrs.bold ? 8 : 0);
+    result.background = PcColour(cell.bg, /*foreground=*/false);
+    if (cell.attrs.reverse) std::swap(result.foreground, result.background);
+    return result;
+  }
+  std::u32string RowText(int row) const {
+    std::u32string text;
+    for (int column = 1; column <= columns_; ++column) text += At(row, column).glyph;
+    return text;
+  }
+  std::pair<int, int> Cursor() const {
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
+    return {position.row + 1, position.col + 1};
+  }
+  int scrolled_lines() const { return scrolled_lines_; }
+
+ private:
+  // Every CP437 glyph above 127 lies between U+0080 and U+FFFF.
+  static void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  static int PcColour(const VTermColor& colour, bool foreground) {
+    static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return 7;
+    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
+    if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
+    const int index = colour.indexed.idx;
+    return kAnsiToPc[index % 8] | (index >= 8 ? 8 : 0);
+  }
+
+  VTerm* vt_;
+  int columns_;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  int scrolled_lines_ = 0;
+};
+
+std::string ReadScreen(const std::string& name) {
+  return hgp::testing::ReadFileBytes(std::string(HGP_SOURCE_DIR) + "/screens/" + name);
+}
+
+// Text the caller already has on screen before the picture arrives.
+std::string ScreenFullOfText() {
+  std::string text = "\x1b[H";
+  for (int row = 1; row <= kPictureRows; ++row) {
+    text += std::string(79, 'X');
+    if (row < kPictureRows) text += "\r\n";
+  }
+  return text;
+}
+
+// The door's local mirror draws as text any code it does not know, and wraps the moment a
+// character lands in column 80; the caller's terminal does neither. Returns what is wrong.
+std::string CodesTheMirrorCannotFollow(const std::string& bytes) {
+  constexpr std::string_view kFinals = "HfABCDsuJKm";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == '\r') {
+      if (i + 1 >= bytes.size() || bytes[i + 1] != '\n') return "a CR without LF at " + std::to_string(i);
+    } else if (byte == '\n') {
+      if (i == 0 || bytes[i - 1] != '\r') return "an LF without CR at " + std::to_string(i);
+    } else if (byte == 0x1B) {
+      size_t j = i + 1;
+      if (j >= bytes.size() || bytes[j] != '[') return "an ESC without [ at " + std::to_string(i);
+      ++j;
+      while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) ++j;
+      if (j >= bytes.size() || kFinals.find(bytes[j]) == std::string_view::npos) {
+        return "an unknown code at " + std::to_string(i);
+      }
+      i = j;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      return "control byte " + std::to_string(byte) + " at " + std::to_string(i);
+    }
+  }
+  if (!bytes.ends_with("\r\n")) return "a last line without CR LF";
+  return "";
+}
+
+// Whether a line holds a code that places the cursor (so its row may change).
+bool MovesTheCursor(const std::string& text) {
+  for (size_t i = text.find('\x1b'); i != std::string::npos; i = text.find('\x1b', i + 1)) {
+    size_t j = i + 2;
+    while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == ';')) ++j;
+    if (j < text.size() && std::string_view("HfABJu").find(text[j]) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+struct ScreenCase {
+  const char* file;
+  // Line ends the door itself writes after the picture before the screen is next
+  // cleared: the cursor must still be on row 23 or above after them.
+  int rows_after;
+};
+
+const ScreenCase kScreens[] = {
+    {"HGP-EXEC.ANS", 1},  // "Enter: " and its line end
+    {"HGP-CONF.ANS", 7},  // two questions, two answers, two empty lines, one notice
+    {"HGP-MENU.ANS", 0},  // overlays by position only
+    {"HGP-HELP.ANS", 1},  // the invisible Enter field and its line end
+    {"HGP-EXIT.ANS", 1},
+    {"HGP-AREA.ANS", 19},  // a page of 17 areas, an empty line, the More or Select prompt
+    {"HGP-ADD.ANS", 19},   // name, price, rule, 3 lines of text, 10 description lines, 1 more
+    {"HGP-KILL.ANS", 4},   // the number, two empty lines, "Advert Deleted!"
+    {"HGP-MSG2.ANS", 15},  // three header lines, the rule, ten text lines, an empty line
+    {"HGP-MSG.ANS", 11},   // an empty line and ten text lines
+};
+
+void PrintTo(const ScreenCase& picture, std::ostream* out) { *out << picture.file; }
+
+class ScreenFile : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenFile, ClearsAndFitsAboveTheStatusAreaWithoutWrapping) {
+  const std::string bytes = ReadScreen(GetParam().file);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(CodesTheMirrorCannotFollow(bytes), "");
+
+  // One column wider than the caller's screen, so that a line reaching column 80, even
+  // with a blank, shows as a cursor in column 81 instead of a wrap deferred out of sight.
+  CallerTerminal terminal(kColumns + 1);
+  terminal.Feed(ScreenFullOfText());
+  size_t start = 0;
+  for (int line = 1; start < bytes.size(); ++line) {
+    const size_t end = std::min(bytes.find("\r\n", start), bytes.size());
+    const std::string text = bytes.substr(start, end - start);
+    const int row_before = terminal.Cursor().first;
+    terminal.Feed(text);
+    const auto [row, column] = terminal.Cursor();
+    EXPECT_LE(column, kColumns) << "line " << line << " reaches column 80";
+    if (!MovesTheCursor(text)) {
+      EXPECT_EQ(row, row_before) << "line " << line << " wraps";
+    }
+    terminal.Feed("\r\n");
+    start = end + 2;
+  }
+
+  EXPECT_EQ(terminal.scrolled_lines(), 0);
+  for (int row = 1; row <= kTerminalRows; ++row) {
+    for (int column = 1; column <= kColumns + 1; ++column) {
+      const Cell cell = terminal.At(row, column);
+      EXPECT_NE(cell.glyph, U'X') << "left over at row " << row << ", column " << column;
+      if (row > kPictureRows || column >= kColumns) {
+        EXPECT_TRUE(cell.blank()) << "drawn at row " << row << ", column " << column;
+      }
+    }
+  }
+  const auto [row, column] = terminal.Cursor();
+  EXPECT_EQ(column, 1);
+  EXPECT_LE(row + GetParam().rows_after, kPictureRows) << "the door's own lines would scroll";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPictures, ScreenFile, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<ScreenCase>& picture) {
+                           std::string name = picture.param.file;
+                           return name.substr(4, name.find('.') - 4);
+                         });
+
+TEST(MenuScreen, LeavesTheVersionFieldBlueRowTwentyEmptyAndNamesTheSixKeys) {
+  CallerTerminal terminal;
+  terminal.Feed(ReadScreen("HGP-MENU.ANS"));
+  for (int column = 37; column <= 41; ++column) {
+    const Cell cell = terminal.At(8, column);
+    EXPECT_EQ(cell.glyph, U' ') << "column " << column;
+    EXPECT_EQ(cell.background, 1) << "column " << column;
+  }
+  for (int column = 1; column <= kColumns; ++column) {
+    EXPECT_TRUE(terminal.At(20, column).blank()) << "row 20, column " << column;
+  }
+  std::u32string text;
+  for (int row = 1; row <= kPictureRows; ++row) text += terminal.RowText(row);
+  for (const std::u32string key : {U"[A]", U"[V]", U"[D]", U"[C]", U"[H]", U"[Q]"}) {
+    EXPECT_NE(text.find(key), std::u32string::npos);
+  }
+
+  // What the door then writes there reads as it should.
+  terminal.Feed("\x1b[8;37H\x1b[1m\x1b[32m\x1b[44m1.41.");
+  EXPECT_EQ(terminal.At(8, 37).glyph, U'1');
+  EXPECT_EQ(terminal.At(8, 41).glyph, U'.');
+  EXPECT_EQ(terminal.At(8, 41).background, 1);
+}
+
+TEST(AddScreen, LeavesTheCursorAtTheStartOfRowFour) {
+  CallerTerminal terminal;
+  terminal.Feed(ScreenFullOfText());
+  terminal.Feed(ReadScreen("HGP-ADD.ANS"));
+  EXPECT_EQ(terminal.Cursor(), std::make_pair(4, 1));
+  EXPECT_TRUE(terminal.At(4, 1).blank());
+}
+
+// The rule is drawn where the cursor stands, under text that must stay.
+TEST(LineScreen, IsOneRuleDrawnInPlace) {
+  const std::string bytes = ReadScreen("HGP-LINE.ANS");
+  EXPECT_EQ(CodesTheMirrorCannotFollow(bytes), "");
+  CallerTerminal terminal;
+  terminal.Feed(ScreenFullOfText());
+  terminal.Feed("\x1b[10;1H");
+  terminal.Feed(bytes);
+  EXPECT_EQ(terminal.Cursor(), std::make_pair(11, 1));
+  EXPECT_EQ(terminal.At(9, 1).glyph, U'X');
+  EXPECT_EQ(terminal.At(11, 1).glyph, U'X');
+  EXPECT_NE(terminal.At(10, 1).glyph, U'X');
+  EXPECT_TRUE(terminal.At(10, kColumns).blank());
+  EXPECT_EQ(terminal.scrolled_lines(), 0);
+}
+
+TEST(KillScreen, LeavesAColourForTheNumberQuestionThatDiffersFromItsField) {
+  CallerTerminal terminal;
+  terminal.Feed(ReadScreen("HGP-KILL.ANS"));
+  terminal.Feed("?");  // the question is written in whatever colour the picture leaves
+  const auto [row, column] = terminal.Cursor();
+  const Cell question = terminal.At(row, column - 1);
+  EXPECT_EQ(question.background, 0);
+  EXPECT_NE(question.foreground, 7);  // the answer's field is 7 on 0
+  EXPECT_NE(question.foreground, 0);
+}
+
+}  // namespace
