@@ -1,0 +1,83 @@
+#include "startup/caller_registry.hpp"
+
+#include <string>
+
+#include "startup/probe_file.hpp"
+
+namespace hgp::startup {
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// The value of a number line: its leading digits after any blanks; none counts as 0.
+int32_t NumberLineValue(std::string_view line) {
+  size_t at = line.find_first_not_of(' ');
+  int64_t value = 0;
+  for (; at != std::string_view::npos && at < line.size() && line[at] >= '0' && line[at] <= '9';
+       ++at) {
+    value = value * 10 + (line[at] - '0');
+    if (value > kHighestCallerNumber) return kHighestCallerNumber + 1;
+  }
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+std::string PadCallerNumber(std::string number) {
+  if (number.size() < 2) number = "00" + number;
+  if (number.size() < 3) number = "0" + number;
+  return number;
+}
+
+std::optional<std::string> RegisterCaller(DoorCall& call) {
+  // The append side creates the registry when it is missing; its lock keeps a second
+  // node out until this caller has been found or added.
+  platform::FileWriter append = call.files.OpenForAppending(kRegistryFile);
+  append.LockExclusive();
+  platform::LineReader pairs(call.files.ReadBytes(kRegistryFile),
+                             platform::LineBreaks::kCrLfOrLf);
+  std::optional<std::string> number;
+  std::string last_number;
+  while (!pairs.AtEnd()) {
+    const std::string name = pairs.ReadLine();
+    last_number = Trim(pairs.ReadLine());  // a name without a number line fails with 62
+    if (name == call.caller.CallerName) {
+      number = last_number;
+      break;
+    }
+  }
+  if (!number) {
+    const int32_t next = NumberLineValue(last_number) + 1;
+    if (next > kHighestCallerNumber) return std::nullopt;
+    number = std::to_string(next);
+    append.WriteLine(call.caller.CallerName);
+    append.WriteLine(*number);
+  }
+  append.Close();
+  call.caller.CallerNumber = PadCallerNumber(*number);
+  return call.caller.CallerNumber;
+}
+
+std::optional<NextScreen> CheckLockOut(DoorCall& call) {
+  if (ProbeFile(call.files, kLockOutFile) == Presence::kAbsent) return std::nullopt;
+  platform::LineReader list =
+      call.files.OpenForReading(kLockOutFile, platform::LineBreaks::kCrLfOrLf);
+  const std::string name = UpperCase(call.caller.CallerName);
+  while (!list.AtEnd()) {
+    const std::string entry = UpperCase(list.ReadLine());
+    if (entry == call.caller.CallerNumber || entry == name) {
+      call.kit.PrintLine("You are not allowed in this door.");
+      call.kit.Pause(2);
+      return NextScreen{NextScreen::Id::kExit};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace hgp::startup

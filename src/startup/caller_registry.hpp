@@ -1,0 +1,33 @@
+// The caller registry HGPUSERS.INF, which gives every caller a number for good, and the
+// sysop's lock-out list LOCK-OUT.LST.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "startup/door_call.hpp"
+
+namespace hgp::startup {
+
+inline constexpr std::string_view kRegistryFile = "HGPUSERS.INF";
+inline constexpr std::string_view kLockOutFile = "LOCK-OUT.LST";
+// Numbers are signed 16-bit: the registry can give no more than this.
+inline constexpr int32_t kHighestCallerNumber = 32767;
+
+// A caller number as it is shown and matched: at least three digits (7 is 007).
+std::string PadCallerNumber(std::string number);
+
+// Finds the caller in the registry or adds them, and sets CallerNumber. Holds an
+// advisory lock on the registry meanwhile, so two nodes never hand out one number.
+// Empty when the caller is new and the registry is full; nothing is added then.
+std::optional<std::string> RegisterCaller(DoorCall& call);
+
+// Nothing when the caller may stay; the exit screen when the caller is on the list (or
+// could not be registered).
+std::optional<NextScreen> CheckLockOut(DoorCall& call);
+
+// What a new caller sees when the registry has no number left to give.
+inline constexpr std::string_view kRegistryFullText =
+    "Sorry, this door cannot take any new callers: its caller list is full.";
+
+}  // namespace hgp::startup

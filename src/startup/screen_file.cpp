@@ -1,0 +1,19 @@
+#include "startup/screen_file.hpp"
+
+#include <string>
+
+#include "startup/probe_file.hpp"
+
+namespace hgp::startup {
+
+void ShowScreenFile(doorkit::DoorKit& kit, platform::Files& files, std::string_view path) {
+  if (ProbeFile(files, path) == Presence::kAbsent) {
+    kit.PrintLine("File Not Found: " + std::string(path));
+    return;
+  }
+  for (const std::string& line : platform::ScreenFileLines(files.ReadBytes(path))) {
+    kit.PrintLine(line);
+  }
+}
+
+}  // namespace hgp::startup

@@ -1,0 +1,15 @@
+// Sending one of the door's screen files to the caller, line by line as it stands.
+#pragma once
+
+#include <string_view>
+
+#include "doorkit/control/door_kit.hpp"
+#include "platform/files.hpp"
+
+namespace hgp::startup {
+
+// Prints every line of the file with CR LF, or "File Not Found: " and the path when the
+// file is missing or empty. A SAUCE record at the end of the art is never sent.
+void ShowScreenFile(doorkit::DoorKit& kit, platform::Files& files, std::string_view path);
+
+}  // namespace hgp::startup

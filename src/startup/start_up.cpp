@@ -1,0 +1,85 @@
+#include "startup/start_up.hpp"
+
+#include <new>
+#include <string>
+
+#include "startup/caller_registry.hpp"
+#include "startup/door_call.hpp"
+#include "startup/door_config.hpp"
+#include "startup/kit_tables.hpp"
+#include "startup/probe_file.hpp"
+#include "startup/screen_file.hpp"
+
+namespace hgp::startup {
+
+namespace {
+
+// The optional screen before the registry, and its invisible prompt for Enter.
+void ExecuteScreen(DoorCall& call) {
+  const std::string screen = call.door_path + "\\HGP-EXEC.ANS";
+  if (ProbeFile(call.files, screen) == Presence::kAbsent) {
+    call.kit.ClearScreen();
+    return;
+  }
+  ShowScreenFile(call.kit, call.files, screen);
+  call.kit.SetColour(7, 0);
+  std::string answer;
+  int foreground = 0, background = 0, length = 1;
+  call.kit.InputLine("Enter: ", answer, foreground, background, length);
+}
+
+// From the configuration to the first screen of the call.
+NextScreen FirstScreen(DoorCall& call) {
+  if (ProbeFile(call.files, kConfigFile) == Presence::kAbsent) return FirstRunSetup(call);
+  ReadDoorConfig(call);
+  ExecuteScreen(call);
+  if (!RegisterCaller(call)) {
+    call.kit.PrintLine(kRegistryFullText);
+    call.kit.Pause(2);
+    return {NextScreen::Id::kExit};
+  }
+  if (std::optional<NextScreen> refused = CheckLockOut(call)) return *refused;
+  // FIXME: the mailbox scan goes here once mail is built; until then, the menu.
+  return {NextScreen::Id::kMainMenu};
+}
+
+}  // namespace
+
+doorkit::ExitReason RunCall(CallerRecord& caller, const doorkit::KitDevices& devices,
+                            platform::Files& files) {
+  KitCallerFacts facts;
+  facts.caller_name = caller.CallerName;
+  facts.location = caller.Location;
+  facts.baud_text = caller.BaudText;
+  facts.port_text = caller.PortText;
+  facts.emulation_text = caller.EmulationText;
+  facts.minutes_left = caller.MinutesLeft;
+  const int multitasker = doorkit::DetectMultitasker();
+  const doorkit::DoorMessages messages = BuildDoorMessages(facts, multitasker);
+  const doorkit::DoorSettings settings = BuildDoorSettings();
+
+  doorkit::DoorKit kit(devices);
+  DoorCall call{kit, files, caller, "", "", false};
+  try {
+    int driver_mode = 0, open_status = 0;
+    kit.DoorInit(messages, settings, driver_mode, 2, open_status);
+    // From here on every unexpected failure reaches the fatal-error screen.
+    try {
+      ReplaceStartUpMessages(kit);
+      RunScreens(call, FirstScreen(call));
+    } catch (const platform::DoorError& error) {
+      FatalErrorScreen(call, error.number());
+    } catch (const std::bad_alloc&) {
+      FatalErrorScreen(call, platform::kOutOfMemory);
+    } catch (const std::length_error&) {
+      FatalErrorScreen(call, platform::kOutOfStringSpace);
+    } catch (const std::out_of_range&) {
+      FatalErrorScreen(call, platform::kSubscriptOutOfRange);
+    }
+  } catch (const doorkit::DoorExit& exit) {
+    return exit.reason;
+  }
+  return doorkit::ExitReason::kNormal;  // not reached: every screen ends in LeaveDoor
+}
+
+}  // namespace hgp::startup

@@ -1,0 +1,17 @@
+// The road of a call from the caller's record to the main menu: the kit started with
+// the door's tables, the set-up or the configuration, the optional start-up screen,
+// the registry and the lock-out list.
+#pragma once
+
+#include "doorkit/control/door_kit.hpp"
+#include "platform/files.hpp"
+#include "startup/caller_record.hpp"
+
+namespace hgp::startup {
+
+// Runs the call for a caller read from the drop file; returns how it ended. Every way
+// out, the fatal-error screen's included, has left the door through LeaveDoor.
+doorkit::ExitReason RunCall(CallerRecord& caller, const doorkit::KitDevices& devices,
+                            platform::Files& files);
+
+}  // namespace hgp::startup
