@@ -360,38 +360,27 @@ LineReader Files::OpenForReading(std::string_view path, LineBreaks breaks) const
 
 namespace {
 
-std::unique_ptr<FileHandle> OpenOnHost(FileSystem& host, const Resolved& resolved, WriteMode mode,
-                                       int& error) {
+// The writer for `resolved`, or nothing when the host answers EEXIST (only kCreateNew can).
+std::optional<FileWriter> OpenWriter(FileSystem& host, const Resolved& resolved, WriteMode mode) {
   std::unique_ptr<FileHandle> handle;
-  error = host.Open(resolved.host, mode, handle);
-  return handle;
+  const int error = host.Open(resolved.host, mode, handle);
+  if (error == EEXIST && mode == WriteMode::kCreateNew) return std::nullopt;
+  if (error != 0) throw FailureAt(error, resolved);
+  return FileWriter(std::move(handle), resolved.host);
 }
 
 }  // namespace
 
 FileWriter Files::OpenForWriting(std::string_view path) {
-  Resolved resolved = Resolve(host_, drives_, current_directory_, path);
-  int error = 0;
-  auto handle = OpenOnHost(host_, resolved, WriteMode::kTruncate, error);
-  if (error != 0) throw FailureAt(error, resolved);
-  return FileWriter(std::move(handle), resolved.host);
+  return *OpenWriter(host_, Resolve(host_, drives_, current_directory_, path), WriteMode::kTruncate);
 }
 
 FileWriter Files::OpenForAppending(std::string_view path) {
-  Resolved resolved = Resolve(host_, drives_, current_directory_, path);
-  int error = 0;
-  auto handle = OpenOnHost(host_, resolved, WriteMode::kAppend, error);
-  if (error != 0) throw FailureAt(error, resolved);
-  return FileWriter(std::move(handle), resolved.host);
+  return *OpenWriter(host_, Resolve(host_, drives_, current_directory_, path), WriteMode::kAppend);
 }
 
 std::optional<FileWriter> Files::CreateNew(std::string_view path) {
-  Resolved resolved = Resolve(host_, drives_, current_directory_, path);
-  int error = 0;
-  auto handle = OpenOnHost(host_, resolved, WriteMode::kCreateNew, error);
-  if (error == EEXIST) return std::nullopt;
-  if (error != 0) throw FailureAt(error, resolved);
-  return FileWriter(std::move(handle), resolved.host);
+  return OpenWriter(host_, Resolve(host_, drives_, current_directory_, path), WriteMode::kCreateNew);
 }
 
 void Files::Delete(std::string_view path) {

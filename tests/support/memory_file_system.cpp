@@ -2,6 +2,7 @@
 // slashes, "." and ".."), so the door's own path handling is what the tests exercise.
 #include "support/memory_file_system.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <stdexcept>
@@ -69,22 +70,31 @@ class MemoryFileHandle : public FileHandle {
 
 }  // namespace
 
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::NewNode(EntryKind kind,
+                                                                  const std::string& bytes) {
+  auto node = std::make_shared<Node>();
+  node->kind = kind;
+  node->bytes = bytes;
+  node->serial = next_serial_++;
+  return node;
+}
+
 MemoryFileSystem::MemoryFileSystem() {
-  nodes_["/"] = std::make_shared<Node>(Node{EntryKind::kDirectory, "", false});
+  nodes_["/"] = NewNode(EntryKind::kDirectory, "");
 }
 
 void MemoryFileSystem::AddDirectory(const std::string& path) {
   const std::string normal = Normalise(path);
   if (normal != "/") AddDirectory(ParentOf(normal));
   auto& node = nodes_[normal];
-  if (!node) node = std::make_shared<Node>(Node{EntryKind::kDirectory, "", false});
+  if (!node) node = NewNode(EntryKind::kDirectory, "");
   if (node->kind != EntryKind::kDirectory) throw std::logic_error(normal + " is a file");
 }
 
 void MemoryFileSystem::AddFile(const std::string& path, const std::string& bytes) {
   const std::string normal = Normalise(path);
   AddDirectory(ParentOf(normal));
-  nodes_[normal] = std::make_shared<Node>(Node{EntryKind::kFile, bytes, false});
+  nodes_[normal] = NewNode(EntryKind::kFile, bytes);
 }
 
 void MemoryFileSystem::SetReadOnly(const std::string& path, bool read_only) {
@@ -166,9 +176,14 @@ int MemoryFileSystem::ListDirectory(const std::string& path, std::vector<std::st
   if (!node) return error;
   if (node->kind != EntryKind::kDirectory) return ENOTDIR;
   const std::string normal = Normalise(path);
-  for (const auto& [entry, ignored] : nodes_) {
-    if (entry != "/" && entry != normal && ParentOf(entry) == normal) names.push_back(NameOf(entry));
+  std::vector<std::pair<uint64_t, std::string>> entries;
+  for (const auto& [entry, child] : nodes_) {
+    if (entry != "/" && entry != normal && ParentOf(entry) == normal) {
+      entries.emplace_back(child->serial, NameOf(entry));
+    }
   }
+  std::sort(entries.begin(), entries.end());
+  for (auto& [serial, name] : entries) names.push_back(std::move(name));
   return 0;
 }
 
@@ -199,7 +214,7 @@ int MemoryFileSystem::Open(const std::string& path, WriteMode mode,
     if (error != ENOENT) return error;
     if (int parent_error = ParentError(normal); parent_error != 0) return parent_error;
     if (nodes_.at(ParentOf(normal))->read_only) return EACCES;
-    node = std::make_shared<Node>();
+    node = NewNode(EntryKind::kFile, "");
     nodes_[normal] = node;
   }
   handle = std::make_unique<MemoryFileHandle>(
@@ -225,7 +240,7 @@ int MemoryFileSystem::MakeDirectory(const std::string& path) {
   if (nodes_.count(normal) != 0) return EEXIST;
   if (int parent_error = ParentError(normal); parent_error != 0) return parent_error;
   if (nodes_.at(ParentOf(normal))->read_only) return EACCES;
-  nodes_[normal] = std::make_shared<Node>(Node{EntryKind::kDirectory, "", false});
+  nodes_[normal] = NewNode(EntryKind::kDirectory, "");
   return 0;
 }
 

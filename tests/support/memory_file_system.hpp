@@ -2,6 +2,7 @@
 // compared by their bytes as Linux does, a read-only flag, and failures injected on cue.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ class MemoryFileSystem : public platform::FileSystem {
   // The bytes of the file at `path`; the test fails loudly (std::out_of_range) when no
   // file is there.
   std::string Contents(const std::string& path) const;
-  // Every path held, in order, directories included (for messages when a test fails).
+  // Every path held, in byte order, directories included (for messages when a test fails).
   std::vector<std::string> Paths() const;
 
   int Stat(const std::string& path, platform::EntryInfo& info) override;
@@ -59,6 +60,7 @@ class MemoryFileSystem : public platform::FileSystem {
     platform::EntryKind kind = platform::EntryKind::kFile;
     std::string bytes;
     bool read_only = false;
+    uint64_t serial = 0;  // creation order: directories list in it, as a real one may
   };
 
  private:
@@ -69,7 +71,10 @@ class MemoryFileSystem : public platform::FileSystem {
   // error when it cannot be reached.
   std::shared_ptr<Node> Find(const std::string& path, int& error) const;
 
+  std::shared_ptr<Node> NewNode(platform::EntryKind kind, const std::string& bytes);
+
   std::map<std::string, std::shared_ptr<Node>> nodes_;
+  uint64_t next_serial_ = 0;
   std::map<std::pair<std::string, FileOperation>, int> injected_;
 };
 
