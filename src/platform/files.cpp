@@ -11,7 +11,9 @@ namespace {
 
 constexpr char kEndMark = '\x1A';  // ^Z, the DOS end-of-file mark
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -21,9 +23,13 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 std::string Join(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
@@ -164,13 +170,16 @@ DoorError FailureAt(int error, const Resolved& resolved) {
   return ErrorFromErrno(error, resolved.host);
 }
 
-bool HasWildcards(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != name.npos;
+}
 
 // * matches any run of characters, ? any one; letters match either case.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -205,7 +214,9 @@ LineReader::LineReader(std::string bytes, LineBreaks breaks)
   while (!bytes_.empty() && bytes_.back() == kEndMark) bytes_.pop_back();
 }
 
-bool LineReader::AtEnd() const { return position_ >= bytes_.size(); }
+bool LineReader::AtEnd() const {
+  return position_ >= bytes_.size();
+}
 
 std::string LineReader::ReadLine() {
   if (AtEnd()) throw DoorError(kInputPastEndOfFile, "input past end of file");
@@ -246,7 +257,8 @@ std::string_view WithoutMetadata(std::string_view bytes) {
     bytes = bytes.substr(0, record);
     if (comments > 0) {
       const size_t block = kCommentId.size() + kCommentLineSize * comments;
-      if (bytes.size() >= block && bytes.substr(bytes.size() - block, kCommentId.size()) == kCommentId) {
+      if (bytes.size() >= block &&
+          bytes.substr(bytes.size() - block, kCommentId.size()) == kCommentId) {
         bytes = bytes.substr(0, bytes.size() - block);
       }
     }
@@ -372,7 +384,8 @@ std::optional<FileWriter> OpenWriter(FileSystem& host, const Resolved& resolved,
 }  // namespace
 
 FileWriter Files::OpenForWriting(std::string_view path) {
-  return *OpenWriter(host_, Resolve(host_, drives_, current_directory_, path), WriteMode::kTruncate);
+  return *OpenWriter(host_, Resolve(host_, drives_, current_directory_, path),
+                     WriteMode::kTruncate);
 }
 
 FileWriter Files::OpenForAppending(std::string_view path) {
@@ -380,7 +393,8 @@ FileWriter Files::OpenForAppending(std::string_view path) {
 }
 
 std::optional<FileWriter> Files::CreateNew(std::string_view path) {
-  return OpenWriter(host_, Resolve(host_, drives_, current_directory_, path), WriteMode::kCreateNew);
+  return OpenWriter(host_, Resolve(host_, drives_, current_directory_, path),
+                    WriteMode::kCreateNew);
 }
 
 void Files::Delete(std::string_view path) {

@@ -124,9 +124,15 @@ int LinuxFileSystem::Open(const std::string& path, WriteMode mode,
   handle.reset();
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
   switch (mode) {
-    case WriteMode::kTruncate: flags |= O_TRUNC; break;
-    case WriteMode::kAppend: flags |= O_APPEND; break;
-    case WriteMode::kCreateNew: flags |= O_EXCL; break;
+    case WriteMode::kTruncate:
+      flags |= O_TRUNC;
+      break;
+    case WriteMode::kAppend:
+      flags |= O_APPEND;
+      break;
+    case WriteMode::kCreateNew:
+      flags |= O_EXCL;
+      break;
   }
   int descriptor;
   do {

@@ -28,6 +28,8 @@ Presence ProbeFile(platform::Files& files, std::string_view path) {
   return bytes.empty() ? Presence::kAbsent : Presence::kPresent;
 }
 
-bool FEXIST(const platform::Files& files, std::string_view path) { return files.FindFirst(path); }
+bool FEXIST(const platform::Files& files, std::string_view path) {
+  return files.FindFirst(path);
+}
 
 }  // namespace hgp::startup

@@ -3,13 +3,12 @@
 #include "platform/files.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "support/memory_file_system.hpp"
 #include "support/test_host.hpp"
@@ -64,15 +63,15 @@ TEST_P(FilesOnHost, ResolvesDosPathsToTheEntriesThatExist) {
       {"d:messages", "srv/bbs/HGPORT/Messages"},
       {"\\HGPORT\\HGP-MENU.ANS", "srv/bbs/HGPORT/HGP-MENU.ANS"},  // root of C:
       {"\\", "srv/bbs"},
-      {"_001_001.add", "srv/bbs/HGPORT/ADDS/_001_001.ADD"},        // current directory
+      {"_001_001.add", "srv/bbs/HGPORT/ADDS/_001_001.ADD"},  // current directory
       {"..\\hgp-menu.ans", "srv/bbs/HGPORT/HGP-MENU.ANS"},
       {".\\..\\MESSAGES\\.\\New.Msg", "srv/bbs/HGPORT/Messages/New.Msg"},
       {"C:\\..\\..\\HGPORT\\HGP-MENU.ANS", "srv/bbs/HGPORT/HGP-MENU.ANS"},  // never above C:'s root
       {"C:\\NewDir\\Sub\\File.Txt", "srv/bbs/NewDir/Sub/File.Txt"},  // new names keep their case
-      {"C:\\HGPORT\\Notes.txt", "srv/bbs/HGPORT/Notes.txt"},   // the exact match wins
+      {"C:\\HGPORT\\Notes.txt", "srv/bbs/HGPORT/Notes.txt"},         // the exact match wins
       {"C:\\HGPORT\\NOTES.TXT", "srv/bbs/HGPORT/NOTES.TXT"},
-      {"C:\\HGPORT\\notes.TXT", "srv/bbs/HGPORT/NOTES.TXT"},   // else the first in byte order
-      {"E:\\HGP-NO-SUCH-DIR\\X", "/HGP-NO-SUCH-DIR/X"},         // a drive not named is /
+      {"C:\\HGPORT\\notes.TXT", "srv/bbs/HGPORT/NOTES.TXT"},  // else the first in byte order
+      {"E:\\HGP-NO-SUCH-DIR\\X", "/HGP-NO-SUCH-DIR/X"},       // a drive not named is /
   };
   Files files = MakeFiles();
   for (const ResolveCase& c : cases) {
@@ -85,7 +84,8 @@ TEST_P(FilesOnHost, LinuxPathsAreMatchedCaseBlindToo) {
   Files files = MakeFiles();
   EXPECT_EQ(files.HostPath(host_.root() + "/SRV/BBS/hgport/hgp-menu.ans"),
             host_.HostPathOf("srv/bbs/HGPORT/HGP-MENU.ANS"));
-  EXPECT_EQ(files.HostPath(host_.root() + "\\srv\\BBS\\HgPort\\"), host_.HostPathOf("srv/bbs/HGPORT"));
+  EXPECT_EQ(files.HostPath(host_.root() + "\\srv\\BBS\\HgPort\\"),
+            host_.HostPathOf("srv/bbs/HGPORT"));
   EXPECT_EQ(files.ReadBytes(host_.root() + "/SRV/BBS/HGPORT/adds/_001_001.add"), "advert\r\n");
 }
 
@@ -107,20 +107,31 @@ struct FailureCase {
 
 TEST_P(FilesOnHost, FailuresCarryTheDoorsErrorNumbers) {
   const FailureCase cases[] = {
-      {"read, directory missing", [](Files& f) { f.ReadBytes("C:\\NOWHERE\\HGP-MENU.ANS"); }, kPathNotFound},
-      {"read, file missing", [](Files& f) { f.ReadBytes("C:\\HGPORT\\MISSING.ANS"); }, kFileNotFound},
-      {"read, a directory", [](Files& f) { f.ReadBytes("C:\\HGPORT\\MESSAGES"); }, kPathFileAccessError},
-      {"read, a file as directory", [](Files& f) { f.ReadBytes("D:\\HGP-MENU.ANS\\X"); }, kPathNotFound},
-      {"read, drive's directory missing", [](Files& f) { f.ReadBytes("M:\\HGP-MENU.ANS"); }, kPathNotFound},
-      {"lines, file missing", [](Files& f) { f.OpenForReading("NONE.TXT", LineBreaks::kCrLfOrLf); }, kFileNotFound},
-      {"write, directory missing", [](Files& f) { f.OpenForWriting("C:\\NOWHERE\\X"); }, kPathNotFound},
-      {"write, a directory", [](Files& f) { f.OpenForWriting("D:\\messages"); }, kPathFileAccessError},
-      {"append, directory missing", [](Files& f) { f.OpenForAppending("D:\\NOWHERE\\X"); }, kPathNotFound},
+      {"read, directory missing", [](Files& f) { f.ReadBytes("C:\\NOWHERE\\HGP-MENU.ANS"); },
+       kPathNotFound},
+      {"read, file missing", [](Files& f) { f.ReadBytes("C:\\HGPORT\\MISSING.ANS"); },
+       kFileNotFound},
+      {"read, a directory", [](Files& f) { f.ReadBytes("C:\\HGPORT\\MESSAGES"); },
+       kPathFileAccessError},
+      {"read, a file as directory", [](Files& f) { f.ReadBytes("D:\\HGP-MENU.ANS\\X"); },
+       kPathNotFound},
+      {"read, drive's directory missing", [](Files& f) { f.ReadBytes("M:\\HGP-MENU.ANS"); },
+       kPathNotFound},
+      {"lines, file missing", [](Files& f) { f.OpenForReading("NONE.TXT", LineBreaks::kCrLfOrLf); },
+       kFileNotFound},
+      {"write, directory missing", [](Files& f) { f.OpenForWriting("C:\\NOWHERE\\X"); },
+       kPathNotFound},
+      {"write, a directory", [](Files& f) { f.OpenForWriting("D:\\messages"); },
+       kPathFileAccessError},
+      {"append, directory missing", [](Files& f) { f.OpenForAppending("D:\\NOWHERE\\X"); },
+       kPathNotFound},
       {"create, directory missing", [](Files& f) { f.CreateNew("D:\\NOWHERE\\X"); }, kPathNotFound},
       {"delete, file missing", [](Files& f) { f.Delete("D:\\NONE.TXT"); }, kFileNotFound},
-      {"delete, directory missing", [](Files& f) { f.Delete("D:\\NOWHERE\\NONE.TXT"); }, kPathNotFound},
+      {"delete, directory missing", [](Files& f) { f.Delete("D:\\NOWHERE\\NONE.TXT"); },
+       kPathNotFound},
       {"mkdir, exists", [](Files& f) { f.MakeDirectory("D:\\MESSAGES"); }, kPathFileAccessError},
-      {"mkdir, parent missing", [](Files& f) { f.MakeDirectory("D:\\NOWHERE\\SUB"); }, kPathNotFound},
+      {"mkdir, parent missing", [](Files& f) { f.MakeDirectory("D:\\NOWHERE\\SUB"); },
+       kPathNotFound},
       {"chdir, missing", [](Files& f) { f.ChangeDirectory("D:\\NOWHERE"); }, kPathNotFound},
       {"chdir, a file", [](Files& f) { f.ChangeDirectory("D:\\README"); }, kPathNotFound},
   };
@@ -241,7 +252,12 @@ TEST(LineReader, SplitsAsLineInputDoes) {
       {"end mark ending the last line", "A\x1a", both, {"A"}},
       {"end mark alone", "\x1a", both, {}},
       {"end mark in a screen read line by line", "A\r\n\x1a", crlf, {"A"}},
-      {"^Z inside is data", "A\x1a" "B\r\n", both, {"A\x1a" "B"}},
+      {"^Z inside is data",
+       "A\x1a"
+       "B\r\n",
+       both,
+       {"A\x1a"
+        "B"}},
       {"NUL is data", std::string("A\0B\r\n", 5), both, {std::string("A\0B", 3)}},
   };
   for (const LineCase& c : cases) {

@@ -38,8 +38,8 @@ TEST(ScreenFileLines, DropsSauceAndKeepsEveryArtByte) {
       {"record, no comments", art + "\x1a" + SauceRecord(0), art_lines},
       {"record and two comment lines", art + "\x1a" + CommentBlock(2) + SauceRecord(2), art_lines},
       {"record without the end mark", art + SauceRecord(0), art_lines},
-      {"comments counted but not there: only the record goes",
-       art + "\x1a" + SauceRecord(3), art_lines},
+      {"comments counted but not there: only the record goes", art + "\x1a" + SauceRecord(3),
+       art_lines},
       {"comment count larger than the file", "x\x1a" + SauceRecord(200), {"x"}},
       {"end mark without a record", art + "\x1a", art_lines},
       {"art ending in CR LF", "A\r\nB\r\n\x1a" + SauceRecord(0), {"A", "B"}},
@@ -75,7 +75,8 @@ TEST(ScreenFileLines, RealArtLosesOnlyItsMetadata) {
       {"scene/DOOM.ANS", false, 0},
   };
   for (const CorpusCase& c : cases) {
-    const std::string bytes = testing::ReadFileBytes(std::string(HGP_CORPUS_DIR) + "/ansi/" + c.file);
+    const std::string bytes =
+        testing::ReadFileBytes(std::string(HGP_CORPUS_DIR) + "/ansi/" + c.file);
     ASSERT_FALSE(bytes.empty()) << c.file;
     const std::string sent = Joined(ScreenFileLines(bytes));
     ASSERT_EQ(bytes.compare(0, sent.size(), sent), 0) << c.file << ": bytes changed";
@@ -83,7 +84,8 @@ TEST(ScreenFileLines, RealArtLosesOnlyItsMetadata) {
     if (rest.compare(0, 2, "\r\n") == 0) rest.erase(0, 2);  // the last line's own ending
     size_t metadata = 0;
     if (c.has_sauce) metadata = 128 + (c.comment_lines ? 5 + 64 * c.comment_lines : 0);
-    const bool ends_with_mark = bytes.size() > metadata && bytes[bytes.size() - metadata - 1] == '\x1a';
+    const bool ends_with_mark =
+        bytes.size() > metadata && bytes[bytes.size() - metadata - 1] == '\x1a';
     EXPECT_EQ(rest.size(), metadata + (ends_with_mark ? 1 : 0)) << c.file;
     if (c.has_sauce) {
       EXPECT_EQ(rest.compare(rest.size() - 128, 7, "SAUCE00"), 0) << c.file;

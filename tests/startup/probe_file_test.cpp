@@ -27,7 +27,8 @@ class ProbeOnHost : public ::testing::TestWithParam<HostKind> {
 
   // Drive C: is the directory "c", and the door runs in "home".
   Files MakeFiles() {
-    return Files(host_.file_system(), DriveMap{{'C', host_.HostPathOf("c")}}, host_.HostPathOf("home"));
+    return Files(host_.file_system(), DriveMap{{'C', host_.HostPathOf("c")}},
+                 host_.HostPathOf("home"));
   }
 
   // The probe's answer, or the error number it failed with, found where permissions bind.

@@ -40,11 +40,14 @@ std::string ParentOf(const std::string& normal) {
   return slash == 0 ? "/" : normal.substr(0, slash);
 }
 
-std::string NameOf(const std::string& normal) { return normal.substr(normal.rfind('/') + 1); }
+std::string NameOf(const std::string& normal) {
+  return normal.substr(normal.rfind('/') + 1);
+}
 
 class MemoryFileHandle : public FileHandle {
  public:
-  MemoryFileHandle(std::shared_ptr<MemoryFileSystem::Node> node, std::function<int(FileOperation)> injected)
+  MemoryFileHandle(std::shared_ptr<MemoryFileSystem::Node> node,
+                   std::function<int(FileOperation)> injected)
       : node_(std::move(node)), injected_(std::move(injected)) {}
 
   int Write(std::string_view bytes) override {

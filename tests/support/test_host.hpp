@@ -3,12 +3,12 @@
 // path cases proves the same answers on both.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/file_system.hpp"
 #include "support/memory_file_system.hpp"
