@@ -1,0 +1,23 @@
+// The host file system on Linux: plain POSIX calls, each answering 0 or its errno.
+// No case folding and no DOS rules here; the door's file services add those above.
+#pragma once
+
+#include "platform/file_system.hpp"
+
+namespace hgp::platform {
+
+class LinuxFileSystem : public FileSystem {
+ public:
+  int Stat(const std::string& path, EntryInfo& info) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  // A directory gives EISDIR, as DOS refused to open one as a file.
+  int ReadFile(const std::string& path, std::string& contents) override;
+  // Files are created with mode 0666 less the umask. The handle's lock is flock(2), so
+  // it holds between processes and between two handles of one process alike.
+  int Open(const std::string& path, WriteMode mode, std::unique_ptr<FileHandle>& handle) override;
+  int Remove(const std::string& path) override;
+  int MakeDirectory(const std::string& path) override;
+  int CheckDirectory(const std::string& path) override;
+};
+
+}  // namespace hgp::platform

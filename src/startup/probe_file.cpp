@@ -1,0 +1,35 @@
+// ProbeFile and FEXIST over the door's file services.
+#include "startup/probe_file.hpp"
+
+namespace hgp::startup {
+
+using platform::DoorError;
+using platform::EntryKind;
+
+Presence ProbeFile(platform::Files& files, std::string_view path) {
+  const platform::EntryInfo info = files.Stat(path);
+  if (info.kind == EntryKind::kFile && info.size == 0) {
+    try {
+      files.Delete(path);
+    } catch (const DoorError&) {
+      // A directory that does not let the file go: it is empty all the same.
+    }
+    return Presence::kAbsent;
+  }
+  // Reading tells the rest apart: a missing file (53) is absent, a missing directory
+  // (76) and a file that may not be read keep their numbers.
+  std::string bytes;
+  try {
+    bytes = files.ReadBytes(path);
+  } catch (const DoorError& error) {
+    if (error.number() == platform::kFileNotFound) return Presence::kAbsent;
+    throw;
+  }
+  return bytes.empty() ? Presence::kAbsent : Presence::kPresent;
+}
+
+bool FEXIST(const platform::Files& files, std::string_view path) {
+  return files.FindFirst(path);
+}
+
+}  // namespace hgp::startup

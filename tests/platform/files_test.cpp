@@ -1,0 +1,355 @@
+// The door's file services on both host file systems: DOS paths found case-blind, the
+// error numbers of failures, FEXIST's wildcards, and writers.
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "support/memory_file_system.hpp"
+#include "support/test_host.hpp"
+
+namespace hgp::platform {
+namespace {
+
+using testing::HostKind;
+using testing::TestHost;
+
+// The board's tree: drive C: is the board's directory, D: the door's home, and the door
+// was started in the home's ADDS directory.
+class FilesOnHost : public ::testing::TestWithParam<HostKind> {
+ protected:
+  FilesOnHost() : host_(GetParam()) {
+    host_.AddFile("srv/bbs/HGPORT/HGP-MENU.ANS", "menu\r\n");
+    host_.AddFile("srv/bbs/HGPORT/Notes.txt", "mixed");
+    host_.AddFile("srv/bbs/HGPORT/NOTES.TXT", "upper");
+    host_.AddFile("srv/bbs/HGPORT/README", "no extension");
+    host_.AddFile("srv/bbs/HGPORT/.hidden", "dot");
+    host_.AddDirectory("srv/bbs/HGPORT/Messages");
+    host_.AddFile("srv/bbs/HGPORT/ADDS/_001_001.ADD", "advert\r\n");
+    host_.AddDirectory("srv/bbs/HGPORT/EMPTY");
+  }
+
+  Files MakeFiles() {
+    DriveMap drives{{'C', host_.HostPathOf("srv/bbs")},
+                    {'D', host_.HostPathOf("srv/bbs/HGPORT")},
+                    {'M', host_.HostPathOf("gone")}};
+    return Files(host_.file_system(), drives, host_.HostPathOf("srv/bbs/HGPORT/ADDS"));
+  }
+
+  TestHost host_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, FilesOnHost, ::testing::Values(HostKind::kLinux, HostKind::kMemory),
+                         testing::HostKindName);
+
+struct ResolveCase {
+  const char* path;
+  const char* host;  // under the test's root; an absolute path when it begins with /
+};
+
+TEST_P(FilesOnHost, ResolvesDosPathsToTheEntriesThatExist) {
+  const ResolveCase cases[] = {
+      {"C:\\HGPORT\\HGP-MENU.ANS", "srv/bbs/HGPORT/HGP-MENU.ANS"},
+      {"c:\\hgport\\hgp-menu.ans", "srv/bbs/HGPORT/HGP-MENU.ANS"},
+      {"C:/hgport/Hgp-Menu.Ans", "srv/bbs/HGPORT/HGP-MENU.ANS"},
+      {"C:\\HGPORT/MESSAGES\\", "srv/bbs/HGPORT/Messages"},
+      {"c:\\HGPORT\\\\messages", "srv/bbs/HGPORT/Messages"},
+      {"D:\\MESSAGES", "srv/bbs/HGPORT/Messages"},
+      {"d:messages", "srv/bbs/HGPORT/Messages"},
+      {"\\HGPORT\\HGP-MENU.ANS", "srv/bbs/HGPORT/HGP-MENU.ANS"},  // root of C:
+      {"\\", "srv/bbs"},
+      {"_001_001.add", "srv/bbs/HGPORT/ADDS/_001_001.ADD"},  // current directory
+      {"..\\hgp-menu.ans", "srv/bbs/HGPORT/HGP-MENU.ANS"},
+      {".\\..\\MESSAGES\\.\\New.Msg", "srv/bbs/HGPORT/Messages/New.Msg"},
+      {"C:\\..\\..\\HGPORT\\HGP-MENU.ANS", "srv/bbs/HGPORT/HGP-MENU.ANS"},  // never above C:'s root
+      {"C:\\NewDir\\Sub\\File.Txt", "srv/bbs/NewDir/Sub/File.Txt"},  // new names keep their case
+      {"C:\\HGPORT\\Notes.txt", "srv/bbs/HGPORT/Notes.txt"},         // the exact match wins
+      {"C:\\HGPORT\\NOTES.TXT", "srv/bbs/HGPORT/NOTES.TXT"},
+      {"C:\\HGPORT\\notes.TXT", "srv/bbs/HGPORT/NOTES.TXT"},  // else the first in byte order
+      {"E:\\HGP-NO-SUCH-DIR\\X", "/HGP-NO-SUCH-DIR/X"},       // a drive not named is /
+  };
+  Files files = MakeFiles();
+  for (const ResolveCase& c : cases) {
+    const std::string expected = c.host[0] == '/' ? c.host : host_.HostPathOf(c.host);
+    EXPECT_EQ(files.HostPath(c.path), expected) << c.path;
+  }
+}
+
+TEST_P(FilesOnHost, LinuxPathsAreMatchedCaseBlindToo) {
+  Files files = MakeFiles();
+  EXPECT_EQ(files.HostPath(host_.root() + "/SRV/BBS/hgport/hgp-menu.ans"),
+            host_.HostPathOf("srv/bbs/HGPORT/HGP-MENU.ANS"));
+  EXPECT_EQ(files.HostPath(host_.root() + "\\srv\\BBS\\HgPort\\"),
+            host_.HostPathOf("srv/bbs/HGPORT"));
+  EXPECT_EQ(files.ReadBytes(host_.root() + "/SRV/BBS/HGPORT/adds/_001_001.add"), "advert\r\n");
+}
+
+TEST_P(FilesOnHost, ChangeDirectoryMovesWhereBareNamesAreFound) {
+  Files files = MakeFiles();
+  files.ChangeDirectory("..\\messages");
+  EXPECT_EQ(files.CurrentDirectory(), host_.HostPathOf("srv/bbs/HGPORT/Messages"));
+  files.OpenForWriting("Mail.1").WriteLine("hello");
+  EXPECT_EQ(host_.Contents("srv/bbs/HGPORT/Messages/Mail.1"), "hello\r\n");
+  files.ChangeDirectory("C:\\HGPORT");
+  EXPECT_EQ(files.ReadBytes("hgp-menu.ans"), "menu\r\n");
+}
+
+struct FailureCase {
+  const char* what;
+  std::function<void(Files&)> operation;
+  int number;
+};
+
+TEST_P(FilesOnHost, FailuresCarryTheDoorsErrorNumbers) {
+  const FailureCase cases[] = {
+      {"read, directory missing", [](Files& f) { f.ReadBytes("C:\\NOWHERE\\HGP-MENU.ANS"); },
+       kPathNotFound},
+      {"read, file missing", [](Files& f) { f.ReadBytes("C:\\HGPORT\\MISSING.ANS"); },
+       kFileNotFound},
+      {"read, a directory", [](Files& f) { f.ReadBytes("C:\\HGPORT\\MESSAGES"); },
+       kPathFileAccessError},
+      {"read, a file as directory", [](Files& f) { f.ReadBytes("D:\\HGP-MENU.ANS\\X"); },
+       kPathNotFound},
+      {"read, drive's directory missing", [](Files& f) { f.ReadBytes("M:\\HGP-MENU.ANS"); },
+       kPathNotFound},
+      {"lines, file missing", [](Files& f) { f.OpenForReading("NONE.TXT", LineBreaks::kCrLfOrLf); },
+       kFileNotFound},
+      {"write, directory missing", [](Files& f) { f.OpenForWriting("C:\\NOWHERE\\X"); },
+       kPathNotFound},
+      {"write, a directory", [](Files& f) { f.OpenForWriting("D:\\messages"); },
+       kPathFileAccessError},
+      {"append, directory missing", [](Files& f) { f.OpenForAppending("D:\\NOWHERE\\X"); },
+       kPathNotFound},
+      {"create, directory missing", [](Files& f) { f.CreateNew("D:\\NOWHERE\\X"); }, kPathNotFound},
+      {"delete, file missing", [](Files& f) { f.Delete("D:\\NONE.TXT"); }, kFileNotFound},
+      {"delete, directory missing", [](Files& f) { f.Delete("D:\\NOWHERE\\NONE.TXT"); },
+       kPathNotFound},
+      {"mkdir, exists", [](Files& f) { f.MakeDirectory("D:\\MESSAGES"); }, kPathFileAccessError},
+      {"mkdir, parent missing", [](Files& f) { f.MakeDirectory("D:\\NOWHERE\\SUB"); },
+       kPathNotFound},
+      {"chdir, missing", [](Files& f) { f.ChangeDirectory("D:\\NOWHERE"); }, kPathNotFound},
+      {"chdir, a file", [](Files& f) { f.ChangeDirectory("D:\\README"); }, kPathNotFound},
+  };
+  for (const FailureCase& c : cases) {
+    Files files = MakeFiles();
+    try {
+      c.operation(files);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const DoorError& error) {
+      EXPECT_EQ(error.number(), c.number) << c.what << ": " << error.what();
+    }
+  }
+}
+
+TEST_P(FilesOnHost, StatTellsWhatIsThereAndNeverFails) {
+  Files files = MakeFiles();
+  EXPECT_EQ(files.Stat("D:\\hgp-menu.ans").kind, EntryKind::kFile);
+  EXPECT_EQ(files.Stat("D:\\hgp-menu.ans").size, 6u);
+  EXPECT_EQ(files.Stat("D:\\messages").kind, EntryKind::kDirectory);
+  EXPECT_EQ(files.Stat("D:\\nowhere\\x").kind, EntryKind::kNone);
+  EXPECT_EQ(files.Stat("M:\\x").kind, EntryKind::kNone);
+}
+
+TEST_P(FilesOnHost, FindFirstFindsOrdinaryFilesByNameOrWildcard) {
+  const std::pair<const char*, bool> cases[] = {
+      {"C:\\HGPORT\\HGP-MENU.ANS", true},
+      {"c:\\hgport\\hgp-menu.ans", true},
+      {"C:\\HGPORT\\MESSAGES", false},  // a directory is never found
+      {"C:\\HGPORT\\MISSING.ANS", false},
+      {"C:\\NOWHERE\\HGP-MENU.ANS", false},
+      {"C:\\HGPORT\\.hidden", true},
+      {"C:\\HGPORT\\*.ANS", true},
+      {"C:\\HGPORT\\hgp-*.ans", true},
+      {"C:\\HGPORT\\HGP-M?NU.ANS", true},
+      {"C:\\HGPORT\\HGP-M?.ANS", false},
+      {"C:\\HGPORT\\*.BAK", false},
+      {"C:\\HGPORT\\MESS*", false},    // only the directory matches
+      {"C:\\HGPORT\\README.*", true},  // NAME.* takes a name without extension
+      {"D:\\ADDS\\*.*", true},
+      {"D:\\EMPTY\\*.*", false},
+      {"D:\\MESSAGES\\*", false},
+      {"C:\\NOWHERE\\*.*", false},
+      {"M:\\*.*", false},
+      {"*.ADD", true},  // in the current directory
+      {"..\\*.TXT", true},
+      {"D:*.TXT", true},
+  };
+  Files files = MakeFiles();
+  for (const auto& [pattern, found] : cases) EXPECT_EQ(files.FindFirst(pattern), found) << pattern;
+}
+
+TEST_P(FilesOnHost, WritersCreateEmptyAppendAndRefuseToOverwrite) {
+  Files files = MakeFiles();
+  {
+    FileWriter writer = files.OpenForWriting("D:\\notes.txt");  // the existing NOTES.TXT
+    writer.Write("one");
+    writer.WriteLine(" two");
+    writer.Close();
+    writer.Close();
+  }
+  EXPECT_EQ(host_.Contents("srv/bbs/HGPORT/NOTES.TXT"), "one two\r\n");
+  files.OpenForAppending("d:\\NOTES.TXT").WriteLine("three");
+  EXPECT_EQ(host_.Contents("srv/bbs/HGPORT/NOTES.TXT"), "one two\r\nthree\r\n");
+  files.OpenForAppending("D:\\New.Log").WriteLine("first");
+  EXPECT_EQ(host_.Contents("srv/bbs/HGPORT/New.Log"), "first\r\n");
+
+  EXPECT_FALSE(files.CreateNew("D:\\readme").has_value());
+  EXPECT_EQ(host_.Contents("srv/bbs/HGPORT/README"), "no extension");
+  std::optional<FileWriter> created = files.CreateNew("D:\\_002.ADD");
+  ASSERT_TRUE(created.has_value());
+  created->WriteLine("x");
+  created->Close();
+  EXPECT_EQ(host_.Contents("srv/bbs/HGPORT/_002.ADD"), "x\r\n");
+  try {
+    created->Write("after close");
+    ADD_FAILURE() << "a closed writer wrote";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number(), kBadFileNameOrNumber);
+  }
+}
+
+TEST_P(FilesOnHost, MakeDeleteAndTheDirectoryBecomesUsable) {
+  Files files = MakeFiles();
+  files.MakeDirectory("D:\\Area01");
+  files.OpenForWriting("d:\\AREA01\\_001.ADD").WriteLine("x");
+  EXPECT_EQ(host_.Contents("srv/bbs/HGPORT/Area01/_001.ADD"), "x\r\n");
+  files.Delete("D:\\area01\\_001.add");
+  EXPECT_FALSE(host_.Exists("srv/bbs/HGPORT/Area01/_001.ADD"));
+  EXPECT_TRUE(host_.Exists("srv/bbs/HGPORT/Area01"));
+}
+
+// ---- LineReader ----
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  LineBreaks breaks;
+  std::vector<std::string> lines;
+};
+
+TEST(LineReader, SplitsAsLineInputDoes) {
+  const auto both = LineBreaks::kCrLfOrLf;
+  const auto crlf = LineBreaks::kCrLfOnly;
+  const LineCase cases[] = {
+      {"empty file", "", both, {}},
+      {"CR LF lines", "A\r\nB\r\n", both, {"A", "B"}},
+      {"last line without ending", "A\r\nB", both, {"A", "B"}},
+      {"LF lines in a data file", "A\nB\n", both, {"A", "B"}},
+      {"LF kept in a screen file", "A\nB\n", crlf, {"A\nB\n"}},
+      {"lone CR stays", "A\rB\r\n", both, {"A\rB"}},
+      {"lone CR stays in a screen", "A\rB\r\n", crlf, {"A\rB"}},
+      {"CR before CR LF", "A\r\r\n", both, {"A\r"}},
+      {"one blank line", "\r\n", both, {""}},
+      {"two blank lines", "\r\n\r\n", both, {"", ""}},
+      {"mixed endings", "A\n\r\nB", both, {"A", "", "B"}},
+      {"trailing CR alone", "A\r", both, {"A\r"}},
+      {"end mark after the last line", "A\r\n\x1a", both, {"A"}},
+      {"end mark ending the last line", "A\x1a", both, {"A"}},
+      {"end mark alone", "\x1a", both, {}},
+      {"end mark in a screen read line by line", "A\r\n\x1a", crlf, {"A"}},
+      {"^Z inside is data",
+       "A\x1a"
+       "B\r\n",
+       both,
+       {"A\x1a"
+        "B"}},
+      {"NUL is data", std::string("A\0B\r\n", 5), both, {std::string("A\0B", 3)}},
+  };
+  for (const LineCase& c : cases) {
+    LineReader reader(c.bytes, c.breaks);
+    std::vector<std::string> lines;
+    while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+    EXPECT_EQ(lines, c.lines) << c.what;
+  }
+}
+
+TEST(LineReader, ReadingPastTheEndIsError62) {
+  for (const char* bytes : {"", "A\r\n", "A", "\x1a"}) {
+    LineReader reader(bytes, LineBreaks::kCrLfOrLf);
+    while (!reader.AtEnd()) reader.ReadLine();
+    try {
+      reader.ReadLine();
+      ADD_FAILURE() << "read past the end of " << ::testing::PrintToString(bytes);
+    } catch (const DoorError& error) {
+      EXPECT_EQ(error.number(), kInputPastEndOfFile);
+    }
+  }
+}
+
+// ---- Failures the host reports, through the fake ----
+
+TEST(FilesOnMemory, HostFailuresMapThroughTheErrnoTable) {
+  struct Case {
+    const char* what;
+    testing::FileOperation inject;
+    int error;
+    std::function<void(Files&)> operation;
+    int number;
+  };
+  using testing::FileOperation;
+  const Case cases[] = {
+      {"disk full on write", FileOperation::kWrite, ENOSPC,
+       [](Files& f) { f.OpenForAppending("/home/LOG").Write("x"); }, kDiskFull},
+      {"too many files", FileOperation::kOpen, EMFILE,
+       [](Files& f) { f.OpenForWriting("/home/LOG"); }, kTooManyFiles},
+      {"I/O error on read", FileOperation::kReadFile, EIO,
+       [](Files& f) { f.ReadBytes("/home/LOG"); }, kDeviceIoError},
+      {"lock refused", FileOperation::kLock, EAGAIN,
+       [](Files& f) { f.OpenForAppending("/home/LOG").LockExclusive(); }, kPathFileAccessError},
+      {"I/O error on close", FileOperation::kClose, EIO,
+       [](Files& f) { f.OpenForAppending("/home/LOG").Close(); }, kDeviceIoError},
+      {"permission on delete", FileOperation::kRemove, EACCES,
+       [](Files& f) { f.Delete("/home/log"); }, kPermissionDenied},
+  };
+  for (const Case& c : cases) {
+    testing::MemoryFileSystem host;
+    host.AddFile("/home/LOG", "old\r\n");
+    host.InjectError("/home/LOG", c.inject, c.error);
+    Files files(host, {}, "/home");
+    try {
+      c.operation(files);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const DoorError& error) {
+      EXPECT_EQ(error.number(), c.number) << c.what;
+    }
+  }
+}
+
+// ---- The Linux host only ----
+
+TEST(FilesOnLinux, DiskFullIsError61) {
+  TestHost host(HostKind::kLinux);
+  Files files(host.file_system(), {}, host.root());
+  FileWriter writer = files.OpenForAppending("/dev/full");
+  try {
+    writer.Write("x");
+    ADD_FAILURE() << "a write to /dev/full succeeded";
+  } catch (const DoorError& error) {
+    EXPECT_EQ(error.number(), kDiskFull);
+  }
+}
+
+TEST(FilesOnLinux, ExclusiveLockHoldsAgainstOtherOpenFilesUntilClose) {
+  TestHost host(HostKind::kLinux);
+  host.AddFile("HGPUSERS.INF", "");
+  Files files(host.file_system(), {}, host.root());
+  FileWriter writer = files.OpenForAppending("hgpusers.inf");
+  writer.LockExclusive();
+
+  const std::string path = host.HostPathOf("HGPUSERS.INF");
+  int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  writer.Close();
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+}
+
+}  // namespace
+}  // namespace hgp::platform

@@ -1,0 +1,81 @@
+// An in-memory host file system for tests: directories and files under "/", names
+// compared by their bytes as Linux does, a read-only flag, and failures injected on cue.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.hpp"
+
+namespace hgp::testing {
+
+// The operations a test can make fail with an errno of its choosing.
+enum class FileOperation {
+  kStat,
+  kListDirectory,
+  kReadFile,
+  kOpen,
+  kRemove,
+  kMakeDirectory,
+  kCheckDirectory,
+  kWrite,
+  kLock,
+  kClose,
+};
+
+class MemoryFileSystem : public platform::FileSystem {
+ public:
+  MemoryFileSystem();
+
+  // Both make the directories on the way. Paths are absolute host paths.
+  void AddDirectory(const std::string& path);
+  void AddFile(const std::string& path, const std::string& bytes);
+  // A read-only file refuses to be written; a read-only directory refuses new entries
+  // and removals in it (EACCES), as a Linux directory without write permission does.
+  void SetReadOnly(const std::string& path, bool read_only = true);
+  // Every later `operation` on exactly `path` answers `error` (0 clears it).
+  void InjectError(const std::string& path, FileOperation operation, int error);
+
+  bool Exists(const std::string& path) const;
+  platform::EntryKind KindOf(const std::string& path) const;
+  // The bytes of the file at `path`; the test fails loudly (std::out_of_range) when no
+  // file is there.
+  std::string Contents(const std::string& path) const;
+  // Every path held, in byte order, directories included (for messages when a test fails).
+  std::vector<std::string> Paths() const;
+
+  int Stat(const std::string& path, platform::EntryInfo& info) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  int ReadFile(const std::string& path, std::string& contents) override;
+  int Open(const std::string& path, platform::WriteMode mode,
+           std::unique_ptr<platform::FileHandle>& handle) override;
+  int Remove(const std::string& path) override;
+  int MakeDirectory(const std::string& path) override;
+  int CheckDirectory(const std::string& path) override;
+
+  struct Node {
+    platform::EntryKind kind = platform::EntryKind::kFile;
+    std::string bytes;
+    bool read_only = false;
+    uint64_t serial = 0;  // creation order: directories list in it, as a real one may
+  };
+
+ private:
+  int Injected(const std::string& path, FileOperation operation) const;
+  // 0 when `path`'s parent is a directory; ENOENT or ENOTDIR otherwise.
+  int ParentError(const std::string& path) const;
+  // The node at `path`, after checking every directory on the way; nullptr and the
+  // error when it cannot be reached.
+  std::shared_ptr<Node> Find(const std::string& path, int& error) const;
+
+  std::shared_ptr<Node> NewNode(platform::EntryKind kind, const std::string& bytes);
+
+  std::map<std::string, std::shared_ptr<Node>> nodes_;
+  uint64_t next_serial_ = 0;
+  std::map<std::pair<std::string, FileOperation>, int> injected_;
+};
+
+}  // namespace hgp::testing
