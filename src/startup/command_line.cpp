@@ -13,8 +13,12 @@ struct ParseFailure {
   std::string message;
 };
 
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char UpperLetter(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 void SetConsole(CommandLine& command_line, const Setting& setting) {
   if (setting.value.empty()) {
@@ -35,8 +39,9 @@ void SetConsole(CommandLine& command_line, const Setting& setting) {
 
 void SetLine(CommandLine& command_line, const Setting& setting) {
   if (setting.value.empty()) {
-    throw ParseFailure{setting.source +
-                       " needs a value: stdio, socket:N, telnet:N, tcp:HOST:PORT, serial:DEVICE or none"};
+    throw ParseFailure{
+        setting.source +
+        " needs a value: stdio, socket:N, telnet:N, tcp:HOST:PORT, serial:DEVICE or none"};
   }
   command_line.line = setting;
 }
@@ -50,8 +55,9 @@ void SetHome(CommandLine& command_line, const Setting& setting) {
 void SetDriveFromFlag(CommandLine& command_line, const Setting& setting) {
   const std::string& value = setting.value;
   if (value.size() < 3 || !IsDriveLetter(value[0]) || value[1] != ':') {
-    throw ParseFailure{Spelled(setting) + " is not a drive letter, a colon and a directory, as in " +
-                       setting.source + "=C:/srv/bbs"};
+    throw ParseFailure{Spelled(setting) +
+                       " is not a drive letter, a colon and a directory, as in " + setting.source +
+                       "=C:/srv/bbs"};
   }
   command_line.drives[UpperLetter(value[0])] = value.substr(2);
 }
@@ -104,7 +110,8 @@ const OptionRow kOptions[] = {
     {"--preview", OptionRow::Value::kRequiredMayFollow, SetPreview},
     {"--preview-format", OptionRow::Value::kRequired, SetPreviewFormat},
     {"--help", OptionRow::Value::kNone, [](CommandLine& c, const Setting&) { c.help = true; }},
-    {"--version", OptionRow::Value::kNone, [](CommandLine& c, const Setting&) { c.version = true; }},
+    {"--version", OptionRow::Value::kNone,
+     [](CommandLine& c, const Setting&) { c.version = true; }},
 };
 
 CommandLine Parse(std::span<const std::string> arguments, const Environment& environment) {
@@ -152,10 +159,12 @@ CommandLine Parse(std::span<const std::string> arguments, const Environment& env
 
 }  // namespace
 
-std::string Spelled(const Setting& setting) { return setting.source + "=" + setting.value; }
+std::string Spelled(const Setting& setting) {
+  return setting.source + "=" + setting.value;
+}
 
-std::variant<CommandLine, CommandLineError> ParseCommandLine(
-    std::span<const std::string> arguments, const Environment& environment) {
+std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std::string> arguments,
+                                                             const Environment& environment) {
   try {
     return Parse(arguments, environment);
   } catch (const ParseFailure& failure) {
@@ -163,12 +172,16 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(
   }
 }
 
-std::string VersionText() { return "haggleport " + std::string(kVersionText) + "\n"; }
+std::string VersionText() {
+  return "haggleport " + std::string(kVersionText) + "\n";
+}
 
 std::string HelpText() {
   return "Usage: haggleport [OPTIONS] [DROPFILE...]\n"
          "\n"
-         "Haggleport " + std::string(kVersionText) + ", a classified-adverts door. The BBS starts it for one\n"
+         "Haggleport " +
+         std::string(kVersionText) +
+         ", a classified-adverts door. The BBS starts it for one\n"
          "caller with the path of the caller's DOOR.SYS or EZYDROP.SEC drop file; without\n"
          "a drop file it runs a local call. Everything after the options is that path\n"
          "(several words are joined by one blank, as in a DOS command line).\n"

@@ -49,8 +49,8 @@ struct CommandLineError {
 using Environment = std::function<std::optional<std::string>(std::string_view name)>;
 
 // `arguments` are those after the program's name.
-std::variant<CommandLine, CommandLineError> ParseCommandLine(
-    std::span<const std::string> arguments, const Environment& environment);
+std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std::string> arguments,
+                                                             const Environment& environment);
 
 // What --help prints: usage, every option with its twin, and the exit status.
 std::string HelpText();

@@ -40,12 +40,9 @@ constexpr FieldFromLine kDoorSysFields[] = {
 };
 
 constexpr FieldFromLine kEzydropFields[] = {
-    {&CallerRecord::PortText, 1, Take::kWhole},
-    {&CallerRecord::BaudText, 3, Take::kWhole},
-    {&CallerRecord::CallerName, 4, Take::kWhole},
-    {&CallerRecord::SecurityLevel, 7, Take::kWhole},
-    {&CallerRecord::MinutesLeft, 8, Take::kWhole},
-    {&CallerRecord::Alias, 11, Take::kWhole},
+    {&CallerRecord::PortText, 1, Take::kWhole},    {&CallerRecord::BaudText, 3, Take::kWhole},
+    {&CallerRecord::CallerName, 4, Take::kWhole},  {&CallerRecord::SecurityLevel, 7, Take::kWhole},
+    {&CallerRecord::MinutesLeft, 8, Take::kWhole}, {&CallerRecord::Alias, 11, Take::kWhole},
 };
 
 constexpr Layout kDoorSysLayout{kDoorSysFields, 36, 19};
@@ -57,7 +54,9 @@ constexpr Layout kEzydropLayout{kEzydropFields, 11, 8};
 constexpr size_t kBirthdateLine = 32;
 constexpr size_t kMainDirectoryLine = 33;
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string UpperCased(std::string_view text) {
   std::string result(text);
@@ -65,7 +64,9 @@ std::string UpperCased(std::string_view text) {
   return result;
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 std::string_view TrimBlanks(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -133,7 +134,8 @@ std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line) {
   const std::string_view digits = std::string_view(text).substr(kSocket.size());
   int handle = -1;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), handle);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || handle < 0) {
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      handle < 0) {
     return std::nullopt;
   }
   serial::LineSpec spec;
@@ -170,7 +172,8 @@ DropFileResult ReadDropFile(std::string_view tail, const PathExists& exists,
   }
   if (lines.size() < layout.minutes_line) {
     return Failure(path, DropFileError::Reason::kTooShort,
-                   "ends after " + std::to_string(lines.size()) + " lines; the minutes left are on line " +
+                   "ends after " + std::to_string(lines.size()) +
+                       " lines; the minutes left are on line " +
                        std::to_string(layout.minutes_line));
   }
   if (lines.size() > layout.lines_read) lines.resize(layout.lines_read);

@@ -22,8 +22,10 @@ constexpr std::string_view kExplanation[] = {
     "",
 };
 
-constexpr std::string_view kContactAddress = "the Haggleport developers, on the project's issue tracker";
-constexpr std::string_view kContactDetails = "(send the drop file and the command line your BBS used)";
+constexpr std::string_view kContactAddress =
+    "the Haggleport developers, on the project's issue tracker";
+constexpr std::string_view kContactDetails =
+    "(send the drop file and the command line your BBS used)";
 
 }  // namespace
 

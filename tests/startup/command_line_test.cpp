@@ -71,52 +71,78 @@ TEST(CommandLine, EachOptionAndItsVariable) {
     std::function<void(const CommandLine&)> check;
   };
   const Case cases[] = {
-      {"--line", {"--line=telnet:3"}, {},
+      {"--line",
+       {"--line=telnet:3"},
+       {},
        [](const CommandLine& c) {
          ASSERT_TRUE(c.line);
          EXPECT_EQ(c.line->value, "telnet:3");
          EXPECT_EQ(Spelled(*c.line), "--line=telnet:3");
        }},
-      {"HGP_LINE", {}, {{"HGP_LINE", "socket:5"}},
+      {"HGP_LINE",
+       {},
+       {{"HGP_LINE", "socket:5"}},
        [](const CommandLine& c) {
          ASSERT_TRUE(c.line);
          EXPECT_EQ(Spelled(*c.line), "HGP_LINE=socket:5");
        }},
-      {"empty HGP_LINE is not set", {}, {{"HGP_LINE", ""}},
+      {"empty HGP_LINE is not set",
+       {},
+       {{"HGP_LINE", ""}},
        [](const CommandLine& c) { EXPECT_FALSE(c.line); }},
-      {"--console=tty", {"--console=tty"}, {},
+      {"--console=tty",
+       {"--console=tty"},
+       {},
        [](const CommandLine& c) { EXPECT_EQ(c.console, ConsoleChoice::kTty); }},
-      {"--console=none", {"--console=none"}, {},
+      {"--console=none",
+       {"--console=none"},
+       {},
        [](const CommandLine& c) { EXPECT_EQ(c.console, ConsoleChoice::kNone); }},
-      {"HGP_CONSOLE device", {}, {{"HGP_CONSOLE", "/dev/tty2"}},
+      {"HGP_CONSOLE device",
+       {},
+       {{"HGP_CONSOLE", "/dev/tty2"}},
        [](const CommandLine& c) {
          EXPECT_EQ(c.console, ConsoleChoice::kDevice);
          EXPECT_EQ(c.console_device, "/dev/tty2");
        }},
-      {"--drive repeated", {"--drive=c:/srv/bbs", "--drive=D:/mnt/cd", "--drive=C:/srv/other"}, {},
+      {"--drive repeated",
+       {"--drive=c:/srv/bbs", "--drive=D:/mnt/cd", "--drive=C:/srv/other"},
+       {},
        [](const CommandLine& c) {
          EXPECT_EQ(c.drives, (platform::DriveMap{{'C', "/srv/other"}, {'D', "/mnt/cd"}}));
        }},
-      {"HGP_DRIVE_X", {}, {{"HGP_DRIVE_E", "/srv/e"}, {"HGP_DRIVE_Z", "/srv/z"}, {"HGP_DRIVE_", "/x"}},
+      {"HGP_DRIVE_X",
+       {},
+       {{"HGP_DRIVE_E", "/srv/e"}, {"HGP_DRIVE_Z", "/srv/z"}, {"HGP_DRIVE_", "/x"}},
        [](const CommandLine& c) {
          EXPECT_EQ(c.drives, (platform::DriveMap{{'E', "/srv/e"}, {'Z', "/srv/z"}}));
        }},
-      {"--home", {"--home=/srv/bbs/HGPORT"}, {},
+      {"--home",
+       {"--home=/srv/bbs/HGPORT"},
+       {},
        [](const CommandLine& c) { EXPECT_EQ(c.home, "/srv/bbs/HGPORT"); }},
-      {"HGP_HOME", {}, {{"HGP_HOME", "C:\\RA\\HGPORT"}},
+      {"HGP_HOME",
+       {},
+       {{"HGP_HOME", "C:\\RA\\HGPORT"}},
        [](const CommandLine& c) { EXPECT_EQ(c.home, "C:\\RA\\HGPORT"); }},
-      {"--preview=FILE", {"--preview=HGP-MAIN.ANS"}, {},
+      {"--preview=FILE",
+       {"--preview=HGP-MAIN.ANS"},
+       {},
        [](const CommandLine& c) {
          EXPECT_EQ(c.preview, "HGP-MAIN.ANS");
          EXPECT_EQ(c.tail, "");
        }},
-      {"--preview FILE", {"--preview", "HGP-MAIN.ANS", "--preview-format=cells"}, {},
+      {"--preview FILE",
+       {"--preview", "HGP-MAIN.ANS", "--preview-format=cells"},
+       {},
        [](const CommandLine& c) {
          EXPECT_EQ(c.preview, "HGP-MAIN.ANS");
          EXPECT_EQ(c.preview_format, PreviewFormat::kCells);
          EXPECT_EQ(c.tail, "");
        }},
-      {"--preview-format=text", {"--preview-format=text"}, {},
+      {"--preview-format=text",
+       {"--preview-format=text"},
+       {},
        [](const CommandLine& c) { EXPECT_EQ(c.preview_format, PreviewFormat::kText); }},
       {"--help", {"--help"}, {}, [](const CommandLine& c) { EXPECT_TRUE(c.help); }},
       {"--version", {"--version"}, {}, [](const CommandLine& c) { EXPECT_TRUE(c.version); }},
@@ -128,8 +154,10 @@ TEST(CommandLine, EachOptionAndItsVariable) {
 }
 
 TEST(CommandLine, FlagsWinOverTheirVariables) {
-  const Variables variables = {{"HGP_LINE", "stdio"},         {"HGP_CONSOLE", "none"},
-                               {"HGP_HOME", "/from/env"},     {"HGP_DRIVE_C", "/env/c"},
+  const Variables variables = {{"HGP_LINE", "stdio"},
+                               {"HGP_CONSOLE", "none"},
+                               {"HGP_HOME", "/from/env"},
+                               {"HGP_DRIVE_C", "/env/c"},
                                {"HGP_DRIVE_D", "/env/d"}};
   const CommandLine command_line = Parsed(
       {"--line=serial:/dev/ttyS0", "--console=tty", "--home=/from/flag", "--drive=C:/flag/c"},
@@ -151,17 +179,26 @@ TEST(CommandLine, BadInputGivesAMessageNamingTheOption) {
       {{"--bogus"}, {}, "unknown option --bogus (see --help)"},
       {{"-x", "DOOR.SYS"}, {}, "unknown option -x (see --help)"},
       {{"--line"}, {}, "--line needs a value, as in --line=..."},
-      {{"--line="}, {},
+      {{"--line="},
+       {},
        "--line needs a value: stdio, socket:N, telnet:N, tcp:HOST:PORT, serial:DEVICE or none"},
       {{"--home"}, {}, "--home needs a value, as in --home=..."},
       {{"--home="}, {}, "--home needs a directory"},
       {{"--console="}, {}, "--console needs a value: auto, tty, none or a terminal device"},
-      {{"--drive=C"}, {}, "--drive=C is not a drive letter, a colon and a directory, as in --drive=C:/srv/bbs"},
-      {{"--drive=C:"}, {}, "--drive=C: is not a drive letter, a colon and a directory, as in --drive=C:/srv/bbs"},
-      {{"--drive=1:/x"}, {}, "--drive=1:/x is not a drive letter, a colon and a directory, as in --drive=C:/srv/bbs"},
+      {{"--drive=C"},
+       {},
+       "--drive=C is not a drive letter, a colon and a directory, as in --drive=C:/srv/bbs"},
+      {{"--drive=C:"},
+       {},
+       "--drive=C: is not a drive letter, a colon and a directory, as in --drive=C:/srv/bbs"},
+      {{"--drive=1:/x"},
+       {},
+       "--drive=1:/x is not a drive letter, a colon and a directory, as in --drive=C:/srv/bbs"},
       {{"--preview"}, {}, "--preview needs a value, as in --preview=..."},
       {{"--preview="}, {}, "--preview needs a screen file"},
-      {{"--preview-format=html"}, {}, "--preview-format=html is not a preview format: ansi, text or cells"},
+      {{"--preview-format=html"},
+       {},
+       "--preview-format=html is not a preview format: ansi, text or cells"},
       {{"--help=yes"}, {}, "--help takes no value"},
       {{"--version=2"}, {}, "--version takes no value"},
       {{"--linex=stdio"}, {}, "unknown option --linex (see --help)"},
@@ -176,10 +213,11 @@ TEST(CommandLine, BadInputGivesAMessageNamingTheOption) {
 TEST(CommandLine, HelpNamesEveryOptionWithItsVariableAndTheExitStatus) {
   const std::string help = HelpText();
   EXPECT_TRUE(help.starts_with("Usage: haggleport [OPTIONS] [DROPFILE...]\n"));
-  for (const char* text : {"--line=", "HGP_LINE", "--console=", "HGP_CONSOLE", "--drive=X:DIR",
-                           "HGP_DRIVE_X", "--home=", "HGP_HOME", "--preview=FILE", "--preview FILE",
-                           "--preview-format=", "--help", "--version", "Exit status", "stdio",
-                           "socket:N", "telnet:N", "tcp:HOST:PORT", "serial:DEVICE", "none"}) {
+  for (const char* text :
+       {"--line=",           "HGP_LINE", "--console=",    "HGP_CONSOLE",    "--drive=X:DIR",
+        "HGP_DRIVE_X",       "--home=",  "HGP_HOME",      "--preview=FILE", "--preview FILE",
+        "--preview-format=", "--help",   "--version",     "Exit status",    "stdio",
+        "socket:N",          "telnet:N", "tcp:HOST:PORT", "serial:DEVICE",  "none"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   size_t start = 0;

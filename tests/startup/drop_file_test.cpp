@@ -78,15 +78,15 @@ struct RealFileCase {
 
 TEST(DropFile, ReadsTheRealDropFilesOfBoards) {
   const RealFileCase cases[] = {
-      {"cycon-odyssey_1994_DOOR.SYS", "C:\\BBS\\DOOR.SYS", DropFileFormat::kDoorSys, "0",
-       "0 Baud", "Corporal Clegg", "Corporal Clegg", "255", "32756"},
+      {"cycon-odyssey_1994_DOOR.SYS", "C:\\BBS\\DOOR.SYS", DropFileFormat::kDoorSys, "0", "0 Baud",
+       "Corporal Clegg", "Corporal Clegg", "255", "32756"},
       {"demoscene_mystic_DOOR.SYS", "C:\\MYSTIC\\TEMP1\\DOOR.SYS", DropFileFormat::kDoorSys, "1",
        "38400 Baud", "Dexter Cellfish", "dexter", "255", "999"},
       {"enigma_generated_DOOR.SYS", "/srv/enigma/drop/node3/DOOR.SYS", DropFileFormat::kDoorSys,
        "1", "57600 Baud", "Corporal Clegg", "clegg", "30", "256"},
       // Mixed CR LF and LF endings, hand-edited past line 32.
-      {"space-ace_DOOR.SYS", "door.sys", DropFileFormat::kDoorSys, "0", "38400 Baud",
-       "Bean Zilla", "Sysop", "99", "452"},
+      {"space-ace_DOOR.SYS", "door.sys", DropFileFormat::kDoorSys, "0", "38400 Baud", "Bean Zilla",
+       "Sysop", "99", "452"},
       // 31 lines, two blank ones and the sysop's ';' notes: no alias, so the name.
       {"EDandD_DOOR.SYS", "C:\\EDANDD\\DOOR.SYS", DropFileFormat::kDoorSys, "0", "0 Baud",
        "John Stephenson", "John Stephenson", "100", "1440"},
@@ -95,8 +95,8 @@ TEST(DropFile, ReadsTheRealDropFilesOfBoards) {
        "Frank Boyd", "Frank Boyd", "9", "998"},
       {"handmade_remote_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", DropFileFormat::kEzydropSec, "2",
        "2400", "Mary-Ann O'Brien", "MaryAnn", "100", "45"},
-      {"handmade_local_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", DropFileFormat::kEzydropSec, "0",
-       "0", "Sysop Name", "The Sysop", "65535", "999"},
+      {"handmade_local_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", DropFileFormat::kEzydropSec, "0", "0",
+       "Sysop Name", "The Sysop", "65535", "999"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -192,13 +192,14 @@ TEST(DropFile, RecognitionLooksForTheWordsInTheWholePath) {
 
 TEST(DropFile, DoorSysPortIsTheFourthCharacterOfLineOne) {
   const std::pair<std::string, std::string> cases[] = {
-      {"COM2:", "2"}, {"COM0:", "0"}, {"COM10:", "1"}, {"COM4", "4"},
+      {"COM2:", "2"}, {"COM0:", "0"}, {"COM10:", "1"},     {"COM4", "4"},
       {"COM", ""},    {"", ""},       {"COM0:STDIO", "0"},
   };
   for (const auto& [line, port] : cases) {
     FakeDisk disk;
     disk.files["DOOR.SYS"] = DoorSys(52, {{1, line}});
-    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).PortText, port) << "line 1 \"" << line << "\"";
+    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).PortText, port)
+        << "line 1 \"" << line << "\"";
   }
 }
 
@@ -313,8 +314,8 @@ TEST(DropFile, FileEndingBeforeTheMinutesLeftIsRefused) {
     bool refused;
   };
   const Case cases[] = {
-      {"DOOR.SYS", 0, true},     {"DOOR.SYS", 18, true},   {"DOOR.SYS", 19, false},
-      {"EZYDROP.SEC", 0, true},  {"EZYDROP.SEC", 7, true}, {"EZYDROP.SEC", 8, false},
+      {"DOOR.SYS", 0, true},    {"DOOR.SYS", 18, true},   {"DOOR.SYS", 19, false},
+      {"EZYDROP.SEC", 0, true}, {"EZYDROP.SEC", 7, true}, {"EZYDROP.SEC", 8, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " of " + std::to_string(c.lines) + " lines");

@@ -40,12 +40,12 @@ TEST(LineChoice, ExplicitLineThenDropFileLineThenThePort) {
        Kind::kTelnet, 9, "1"},
       {"explicit line on port 0 carries the call", Line(Kind::kSerial, -1, "/dev/ttyS1"),
        std::nullopt, "0", Kind::kSerial, -1, "1"},
-      {"explicit line keeps a real port", Line(Kind::kSocket, 3), std::nullopt, "2",
-       Kind::kSocket, 3, "2"},
-      {"explicit none makes a remote port local", Line(Kind::kNone), std::nullopt, "2",
-       Kind::kNone, -1, "0"},
-      {"explicit none over COM0:STDIO", Line(Kind::kNone), Line(Kind::kStdio), "0", Kind::kNone,
+      {"explicit line keeps a real port", Line(Kind::kSocket, 3), std::nullopt, "2", Kind::kSocket,
+       3, "2"},
+      {"explicit none makes a remote port local", Line(Kind::kNone), std::nullopt, "2", Kind::kNone,
        -1, "0"},
+      {"explicit none over COM0:STDIO", Line(Kind::kNone), Line(Kind::kStdio), "0", Kind::kNone, -1,
+       "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -60,8 +60,7 @@ TEST(LineChoice, ExplicitLineThenDropFileLineThenThePort) {
 
 TEST(LineChoice, PortNumberReadsTheLeadingDigits) {
   const std::pair<std::string, long> cases[] = {
-      {"0", 0},  {"1", 1}, {"10", 10}, {" 2", 2}, {"3x", 3},
-      {"", 0},   {"x", 0}, {":", 0},   {"  ", 0},
+      {"0", 0}, {"1", 1}, {"10", 10}, {" 2", 2}, {"3x", 3}, {"", 0}, {"x", 0}, {":", 0}, {"  ", 0},
   };
   for (const auto& [text, number] : cases) EXPECT_EQ(PortNumber(text), number) << text;
   // A run of digits far too long for any number is still a port above 0, without overflow.

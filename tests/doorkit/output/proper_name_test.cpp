@@ -28,8 +28,8 @@ TEST(ProperName, GivesTheUsualWrittenForm) {
       {"x", "X"},
       {"-", "-"},
       {"a--b", "A--B"},
-      {"anne_marie", "Anne_marie"},   // an underscore is no separator
-      {"tab\tname", "Tab\tname"},      // nor is a tab
+      {"anne_marie", "Anne_marie"},  // an underscore is no separator
+      {"tab\tname", "Tab\tname"},    // nor is a tab
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ProperName(c.given), c.expected) << "given \"" << c.given << "\"";
