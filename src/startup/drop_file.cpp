@@ -25,9 +25,8 @@ struct FieldFromLine {
 };
 
 struct Layout {
-  std::span<const FieldFromLine> fields;
-  size_t lines_read;    // lines past these are never looked at
-  size_t minutes_line;  // a file that ends before it cannot carry a call
+  std::span<const FieldFromLine> fields;  // no line past the last of these is looked at
+  size_t minutes_line;                    // a file that ends before it cannot carry a call
 };
 
 constexpr FieldFromLine kDoorSysFields[] = {
@@ -45,8 +44,8 @@ constexpr FieldFromLine kEzydropFields[] = {
     {&CallerRecord::MinutesLeft, 8, Take::kWhole}, {&CallerRecord::Alias, 11, Take::kWhole},
 };
 
-constexpr Layout kDoorSysLayout{kDoorSysFields, 36, 19};
-constexpr Layout kEzydropLayout{kEzydropFields, 11, 8};
+constexpr Layout kDoorSysLayout{kDoorSysFields, 19};
+constexpr Layout kEzydropLayout{kEzydropFields, 8};
 
 // In the 31-line DOOR.SYS the board's lines end at 31; whatever follows is blank padding
 // or the sysop's notes, never the birthdate and main directory that the 52-line layout
@@ -176,7 +175,6 @@ DropFileResult ReadDropFile(std::string_view tail, const PathExists& exists,
                        " lines; the minutes left are on line " +
                        std::to_string(layout.minutes_line));
   }
-  if (lines.size() > layout.lines_read) lines.resize(layout.lines_read);
   const auto line = [&lines](size_t number) -> std::string_view {
     return number <= lines.size() ? std::string_view(lines[number - 1]) : std::string_view();
   };

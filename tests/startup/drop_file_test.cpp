@@ -120,6 +120,40 @@ TEST(DropFile, ReadsTheRealDropFilesOfBoards) {
   }
 }
 
+// Every real file cut short after each of its lines: a refusal before the minutes line,
+// a whole record from there on, never anything in between.
+TEST(DropFile, RealFilesCutShortAreRefusedOrReadWhole) {
+  const std::pair<std::string, size_t> files[] = {
+      {"cycon-odyssey_1994_DOOR.SYS", 19},
+      {"demoscene_mystic_DOOR.SYS", 19},
+      {"space-ace_DOOR.SYS", 19},
+      {"EDandD_DOOR.SYS", 19},
+      {"roo_DOOR.SYS", 19},
+      {"enigma_generated_DOOR.SYS", 19},
+      {"handmade_remote_EZYDROP.SEC", 8},
+      {"handmade_local_EZYDROP.SEC", 8},
+  };
+  for (const auto& [file, minutes_line] : files) {
+    const Lines whole = SplitLines(
+        testing::ReadFileBytes(std::filesystem::path(HGP_CORPUS_DIR) / "dropfiles" / file));
+    const std::string path = file.ends_with(".SEC") ? "EZYDROP.SEC" : "DOOR.SYS";
+    for (size_t count = 0; count <= whole.size(); ++count) {
+      SCOPED_TRACE(file + " cut to " + std::to_string(count) + " lines");
+      FakeDisk disk;
+      disk.files[path] = Lines(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(count));
+      const auto result = disk.ReadDropFile(path);
+      if (count < minutes_line) {
+        ASSERT_TRUE(std::holds_alternative<DropFileError>(result));
+        EXPECT_EQ(std::get<DropFileError>(result).reason, Reason::kTooShort);
+        continue;
+      }
+      const CallerRecord& caller = CallerOf(result);
+      EXPECT_EQ(caller.MinutesLeft, whole[minutes_line - 1]);
+      EXPECT_NE(caller.Alias.find_first_not_of(' '), std::string::npos) << "alias not blank";
+    }
+  }
+}
+
 TEST(DropFile, WithoutATailTheCallIsLocalWithTheFixedDefaults) {
   for (const std::string tail : {"", "    "}) {
     FakeDisk disk;
