@@ -1,0 +1,220 @@
+// Parsing of the door's options and their environment twins.
+#include "startup/command_line.hpp"
+
+#include "startup/version.hpp"
+
+namespace hgp::startup {
+
+namespace {
+
+constexpr std::string_view kDriveVariablePrefix = "HGP_DRIVE_";
+
+struct ParseFailure {
+  std::string message;
+};
+
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+char UpperLetter(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void SetConsole(CommandLine& command_line, const Setting& setting) {
+  if (setting.value.empty()) {
+    throw ParseFailure{setting.source + " needs a value: auto, tty, none or a terminal device"};
+  }
+  command_line.console_device.clear();
+  if (setting.value == "auto") {
+    command_line.console = ConsoleChoice::kAuto;
+  } else if (setting.value == "tty") {
+    command_line.console = ConsoleChoice::kTty;
+  } else if (setting.value == "none") {
+    command_line.console = ConsoleChoice::kNone;
+  } else {
+    command_line.console = ConsoleChoice::kDevice;
+    command_line.console_device = setting.value;
+  }
+}
+
+void SetLine(CommandLine& command_line, const Setting& setting) {
+  if (setting.value.empty()) {
+    throw ParseFailure{
+        setting.source +
+        " needs a value: stdio, socket:N, telnet:N, tcp:HOST:PORT, serial:DEVICE or none"};
+  }
+  command_line.line = setting;
+}
+
+void SetHome(CommandLine& command_line, const Setting& setting) {
+  if (setting.value.empty()) throw ParseFailure{setting.source + " needs a directory"};
+  command_line.home = setting.value;
+}
+
+// --drive=X:DIR
+void SetDriveFromFlag(CommandLine& command_line, const Setting& setting) {
+  const std::string& value = setting.value;
+  if (value.size() < 3 || !IsDriveLetter(value[0]) || value[1] != ':') {
+    throw ParseFailure{Spelled(setting) +
+                       " is not a drive letter, a colon and a directory, as in " + setting.source +
+                       "=C:/srv/bbs"};
+  }
+  command_line.drives[UpperLetter(value[0])] = value.substr(2);
+}
+
+void SetPreviewFormat(CommandLine& command_line, const Setting& setting) {
+  if (setting.value == "ansi") {
+    command_line.preview_format = PreviewFormat::kAnsi;
+  } else if (setting.value == "text") {
+    command_line.preview_format = PreviewFormat::kText;
+  } else if (setting.value == "cells") {
+    command_line.preview_format = PreviewFormat::kCells;
+  } else {
+    throw ParseFailure{Spelled(setting) + " is not a preview format: ansi, text or cells"};
+  }
+}
+
+void SetPreview(CommandLine& command_line, const Setting& setting) {
+  if (setting.value.empty()) throw ParseFailure{setting.source + " needs a screen file"};
+  command_line.preview = setting.value;
+}
+
+// The environment first, so that the flags read after it replace what it gave.
+void ReadEnvironment(CommandLine& command_line, const Environment& environment) {
+  const auto variable = [&environment](const std::string& name) -> std::optional<Setting> {
+    std::optional<std::string> value = environment(name);
+    if (!value || value->empty()) return std::nullopt;
+    return Setting{std::move(*value), name};
+  };
+  if (auto setting = variable("HGP_LINE")) SetLine(command_line, *setting);
+  if (auto setting = variable("HGP_CONSOLE")) SetConsole(command_line, *setting);
+  if (auto setting = variable("HGP_HOME")) SetHome(command_line, *setting);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (auto setting = variable(std::string(kDriveVariablePrefix) + letter)) {
+      command_line.drives[letter] = setting->value;
+    }
+  }
+}
+
+struct OptionRow {
+  std::string_view name;
+  enum class Value { kNone, kRequired, kRequiredMayFollow } value;
+  void (*apply)(CommandLine&, const Setting&);
+};
+
+const OptionRow kOptions[] = {
+    {"--line", OptionRow::Value::kRequired, SetLine},
+    {"--console", OptionRow::Value::kRequired, SetConsole},
+    {"--drive", OptionRow::Value::kRequired, SetDriveFromFlag},
+    {"--home", OptionRow::Value::kRequired, SetHome},
+    {"--preview", OptionRow::Value::kRequiredMayFollow, SetPreview},
+    {"--preview-format", OptionRow::Value::kRequired, SetPreviewFormat},
+    {"--help", OptionRow::Value::kNone, [](CommandLine& c, const Setting&) { c.help = true; }},
+    {"--version", OptionRow::Value::kNone,
+     [](CommandLine& c, const Setting&) { c.version = true; }},
+};
+
+CommandLine Parse(std::span<const std::string> arguments, const Environment& environment) {
+  CommandLine command_line;
+  ReadEnvironment(command_line, environment);
+
+  size_t index = 0;
+  for (; index < arguments.size(); ++index) {
+    const std::string_view argument = arguments[index];
+    if (argument == "--") {
+      ++index;
+      break;
+    }
+    if (argument.size() < 2 || argument[0] != '-') break;  // the tail begins
+
+    const size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const OptionRow* row = nullptr;
+    for (const OptionRow& option : kOptions) {
+      if (option.name == name) row = &option;
+    }
+    if (row == nullptr) {
+      throw ParseFailure{"unknown option " + std::string(name) + " (see --help)"};
+    }
+    Setting setting{std::string(), std::string(name)};
+    if (equals != std::string_view::npos) {
+      if (row->value == OptionRow::Value::kNone) {
+        throw ParseFailure{std::string(name) + " takes no value"};
+      }
+      setting.value = std::string(argument.substr(equals + 1));
+    } else if (row->value == OptionRow::Value::kRequiredMayFollow && index + 1 < arguments.size()) {
+      setting.value = arguments[++index];
+    } else if (row->value != OptionRow::Value::kNone) {
+      throw ParseFailure{std::string(name) + " needs a value, as in " + std::string(name) + "=..."};
+    }
+    row->apply(command_line, setting);
+  }
+
+  for (size_t first = index; index < arguments.size(); ++index) {
+    if (index > first) command_line.tail += ' ';
+    command_line.tail += arguments[index];
+  }
+  return command_line;
+}
+
+}  // namespace
+
+std::string Spelled(const Setting& setting) {
+  return setting.source + "=" + setting.value;
+}
+
+std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std::string> arguments,
+                                                             const Environment& environment) {
+  try {
+    return Parse(arguments, environment);
+  } catch (const ParseFailure& failure) {
+    return CommandLineError{failure.message};
+  }
+}
+
+std::string VersionText() {
+  return "haggleport " + std::string(kVersionText) + "\n";
+}
+
+std::string HelpText() {
+  return "Usage: haggleport [OPTIONS] [DROPFILE...]\n"
+         "\n"
+         "Haggleport " +
+         std::string(kVersionText) +
+         ", a classified-adverts door. The BBS starts it for one\n"
+         "caller with the path of the caller's DOOR.SYS or EZYDROP.SEC drop file; without\n"
+         "a drop file it runs a local call. Everything after the options is that path\n"
+         "(several words are joined by one blank, as in a DOS command line).\n"
+         "\n"
+         "Options, with the environment variable that sets the same thing for boards that\n"
+         "cannot pass flags (a flag wins over its variable):\n"
+         "\n"
+         "  --line=LINE         HGP_LINE     the line that carries the call:\n"
+         "      stdio             standard input and output (a pipe or a terminal)\n"
+         "      socket:N          inherited connected socket N, clean bytes\n"
+         "      telnet:N          inherited socket N that is the caller's telnet link\n"
+         "      tcp:HOST:PORT     a connection to a port the BBS listens on\n"
+         "      serial:DEVICE     a serial port with a modem, such as /dev/ttyS0\n"
+         "      none              no line: a local call\n"
+         "    Without it, COM0:STDIO or COM0:SOCKETn on line 1 of DOOR.SYS names the\n"
+         "    line; any other port above 0 means stdio; port 0 is a local call.\n"
+         "  --console=CONSOLE   HGP_CONSOLE  the sysop's local screen: auto, tty, none,\n"
+         "                                   or a terminal device such as /dev/tty2\n"
+         "  --drive=X:DIR       HGP_DRIVE_X  DOS drive X: is the host directory DIR\n"
+         "                                   (repeatable; a drive not named is /)\n"
+         "  --home=DIR          HGP_HOME     the door's home directory\n"
+         "  --preview=FILE, --preview FILE   show the screen file FILE as the sysop's\n"
+         "                                   screen would, then stop\n"
+         "  --preview-format=FORMAT          how the preview is printed: ansi (colour\n"
+         "                                   codes), text (characters) or cells\n"
+         "  --help                           print this text and stop\n"
+         "  --version                        print the version and stop\n"
+         "  --                               end of the options\n"
+         "\n"
+         "Exit status: 0 in every case, as a BBS expects of a door: after a call, after\n"
+         "the drop-file error screen, after a line that cannot be opened and after a bad\n"
+         "option. The reason for any failure is written to the sysop's console or stderr,\n"
+         "never to the caller.\n";
+}
+
+}  // namespace hgp::startup

@@ -1,0 +1,60 @@
+// The door's command line: `haggleport [OPTIONS] [DROPFILE...]`. Each option but the
+// preview ones has an environment twin for boards that cannot pass flags; a flag wins
+// over its twin. What follows the options is the DOS-style command-line tail.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/files.hpp"
+
+namespace hgp::startup {
+
+enum class ConsoleChoice { kAuto, kTty, kNone, kDevice };
+enum class PreviewFormat { kAnsi, kText, kCells };
+
+// A value and where it came from ("--line" or "HGP_LINE"), for messages.
+struct Setting {
+  std::string value;
+  std::string source;
+};
+// "--line=tcp:x" or "HGP_LINE=tcp:x": the setting as the sysop wrote it.
+std::string Spelled(const Setting& setting);
+
+struct CommandLine {
+  // Checked against the line drivers later (see line_option.hpp); empty when not given.
+  std::optional<Setting> line;
+  ConsoleChoice console = ConsoleChoice::kAuto;
+  std::string console_device;  // kDevice only
+  platform::DriveMap drives;   // letters upper-cased
+  std::optional<std::string> home;
+  std::optional<std::string> preview;
+  PreviewFormat preview_format = PreviewFormat::kAnsi;
+  bool help = false;
+  bool version = false;
+  std::string tail;  // the arguments after the options, joined by one blank
+};
+
+// A sentence for stderr naming the option at fault; the caller adds the program name.
+struct CommandLineError {
+  std::string message;
+};
+
+// The value of an environment variable, or nothing when it is not set. An empty value
+// counts as not set.
+using Environment = std::function<std::optional<std::string>(std::string_view name)>;
+
+// `arguments` are those after the program's name.
+std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std::string> arguments,
+                                                             const Environment& environment);
+
+// What --help prints: usage, every option with its twin, and the exit status.
+std::string HelpText();
+// What --version prints.
+std::string VersionText();
+
+}  // namespace hgp::startup

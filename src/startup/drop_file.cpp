@@ -1,0 +1,210 @@
+// The drop-file reader: the tail, recognition by the words in the path, the DOOR.SYS
+// and EZYDROP.SEC line maps, and the clean-up of the name and alias.
+#include "startup/drop_file.hpp"
+
+#include <charconv>
+#include <exception>
+#include <span>
+
+#include "doorkit/output/proper_name.hpp"
+
+namespace hgp::startup {
+
+namespace {
+
+enum class Take {
+  kWhole,
+  kFourthCharacter,  // DOOR.SYS line 1 reads like COM2: for port 2
+  kWithBaudSuffix,   // DOOR.SYS line 2 holds the bare number
+};
+
+struct FieldFromLine {
+  std::string CallerRecord::*field;
+  int line;  // counted from 1
+  Take take;
+};
+
+struct Layout {
+  std::span<const FieldFromLine> fields;  // no line past the last of these is looked at
+  size_t minutes_line;                    // a file that ends before it cannot carry a call
+};
+
+constexpr FieldFromLine kDoorSysFields[] = {
+    {&CallerRecord::PortText, 1, Take::kFourthCharacter},
+    {&CallerRecord::BaudText, 2, Take::kWithBaudSuffix},
+    {&CallerRecord::CallerName, 10, Take::kWhole},
+    {&CallerRecord::SecurityLevel, 15, Take::kWhole},
+    {&CallerRecord::MinutesLeft, 19, Take::kWhole},
+    {&CallerRecord::Alias, 36, Take::kWhole},
+};
+
+constexpr FieldFromLine kEzydropFields[] = {
+    {&CallerRecord::PortText, 1, Take::kWhole},    {&CallerRecord::BaudText, 3, Take::kWhole},
+    {&CallerRecord::CallerName, 4, Take::kWhole},  {&CallerRecord::SecurityLevel, 7, Take::kWhole},
+    {&CallerRecord::MinutesLeft, 8, Take::kWhole}, {&CallerRecord::Alias, 11, Take::kWhole},
+};
+
+constexpr Layout kDoorSysLayout{kDoorSysFields, 19};
+constexpr Layout kEzydropLayout{kEzydropFields, 8};
+
+// In the 31-line DOOR.SYS the board's lines end at 31; whatever follows is blank padding
+// or the sysop's notes, never the birthdate and main directory that the 52-line layout
+// always fills in on lines 32 and 33. Such a file holds no alias on line 36.
+constexpr size_t kBirthdateLine = 32;
+constexpr size_t kMainDirectoryLine = 33;
+
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCased(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = AsciiUpper(c);
+  return result;
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string Taken(std::string_view line, Take take) {
+  switch (take) {
+    case Take::kWhole:
+      return std::string(line);
+    case Take::kFourthCharacter:
+      return line.size() >= 4 ? std::string(1, line[3]) : std::string();
+    case Take::kWithBaudSuffix:
+      return std::string(line) + " Baud";
+  }
+  return std::string(line);
+}
+
+CallerRecord LocalDefaults() {
+  CallerRecord caller;
+  caller.DropFilePath = "No file Name";
+  caller.DropFileKind = DropFileFormat::kNone;
+  caller.CallerName = "Unknown Name";
+  caller.Alias = "Unknown Alias";
+  caller.PortText = "0";
+  caller.BaudText = "0 BAUD,N,8,1";
+  caller.MinutesLeft = "180";
+  caller.SecurityLevel = "65535";
+  caller.EmulationText = "1";
+  caller.Location = "Nowhere";
+  return caller;
+}
+
+DropFileError Failure(const std::string& path, DropFileError::Reason reason, std::string detail) {
+  return DropFileError{path, reason, std::move(detail)};
+}
+
+}  // namespace
+
+std::string DropFilePathFromTail(std::string_view tail) {
+  const size_t first = tail.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return UpperCased(tail.substr(first));
+}
+
+DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
+  DropFileFormat format = DropFileFormat::kNotRecognised;
+  if (upper_cased_path.find("DOOR") != std::string_view::npos) format = DropFileFormat::kDoorSys;
+  // Made second on purpose: a path with both words is EZYDROP.SEC.
+  if (upper_cased_path.find("SEC") != std::string_view::npos) format = DropFileFormat::kEzydropSec;
+  return format;
+}
+
+std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line) {
+  const std::string text = UpperCased(TrimBlanks(line));
+  if (text == "COM0:STDIO") {
+    serial::LineSpec spec;
+    spec.kind = serial::LineSpec::Kind::kStdio;
+    return spec;
+  }
+  constexpr std::string_view kSocket = "COM0:SOCKET";
+  if (!text.starts_with(kSocket)) return std::nullopt;
+  const std::string_view digits = std::string_view(text).substr(kSocket.size());
+  int handle = -1;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), handle);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      handle < 0) {
+    return std::nullopt;
+  }
+  serial::LineSpec spec;
+  spec.kind = serial::LineSpec::Kind::kSocket;
+  spec.handle = handle;
+  return spec;
+}
+
+DropFileResult ReadDropFile(std::string_view tail, const PathExists& exists,
+                            const ReadLines& read_lines) {
+  const std::string path = DropFilePathFromTail(tail);
+  if (path.empty()) return DropFileReading{LocalDefaults(), std::nullopt};
+
+  bool found = false;
+  try {
+    found = exists(path);
+  } catch (const std::exception& failure) {
+    return Failure(path, DropFileError::Reason::kNotFound, failure.what());
+  }
+  if (!found) return Failure(path, DropFileError::Reason::kNotFound, "no such file");
+
+  const DropFileFormat format = RecogniseDropFile(path);
+  if (format == DropFileFormat::kNotRecognised) {
+    return Failure(path, DropFileError::Reason::kNotRecognised,
+                   "the name holds neither DOOR nor SEC");
+  }
+  const Layout& layout = format == DropFileFormat::kDoorSys ? kDoorSysLayout : kEzydropLayout;
+
+  std::vector<std::string> lines;
+  try {
+    lines = read_lines(path);
+  } catch (const std::exception& failure) {
+    return Failure(path, DropFileError::Reason::kUnreadable, failure.what());
+  }
+  if (lines.size() < layout.minutes_line) {
+    return Failure(path, DropFileError::Reason::kTooShort,
+                   "ends after " + std::to_string(lines.size()) +
+                       " lines; the minutes left are on line " +
+                       std::to_string(layout.minutes_line));
+  }
+  const auto line = [&lines](size_t number) -> std::string_view {
+    return number <= lines.size() ? std::string_view(lines[number - 1]) : std::string_view();
+  };
+
+  DropFileReading reading;
+  CallerRecord& caller = reading.caller;
+  caller.DropFilePath = path;
+  caller.DropFileKind = format;
+  for (const FieldFromLine& field : layout.fields) {
+    caller.*field.field = Taken(line(static_cast<size_t>(field.line)), field.take);
+  }
+  if (format == DropFileFormat::kDoorSys) {
+    if (IsBlank(line(kBirthdateLine)) && IsBlank(line(kMainDirectoryLine))) caller.Alias.clear();
+    reading.named_line = LineNamedByPortLine(line(1));
+  }
+  caller.EmulationText = "1";
+  caller.Location.clear();
+  caller.CallerName = doorkit::ProperName(TrimBlanks(caller.CallerName));
+  // Adverts, and the right to delete them, hang on the alias: a blank one would make
+  // every caller without an alias the owner of every such advert.
+  if (IsBlank(caller.Alias)) caller.Alias = caller.CallerName;
+  if (caller.Alias.empty()) {
+    return Failure(path, DropFileError::Reason::kNoCallerName,
+                   "neither the name line nor the alias line names the caller");
+  }
+  return reading;
+}
+
+std::string DescribeDropFileError(const DropFileError& error) {
+  return "drop file " + error.path + ": " + error.detail;
+}
+
+}  // namespace hgp::startup

@@ -1,0 +1,67 @@
+// Turns the command-line tail and the drop file it names (DOOR.SYS or EZYDROP.SEC) into
+// the caller record, or into the reason the door cannot take the call. Pure: the caller
+// supplies the existence test and the file's lines, so no file system is touched here.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "serial/line_driver.hpp"
+#include "startup/caller_record.hpp"
+
+namespace hgp::startup {
+
+// True when an ordinary file (never a directory) is at the DOS path.
+using PathExists = std::function<bool(std::string_view path)>;
+// The lines of the file at the DOS path, already split at CR LF or a lone LF. May throw
+// (a platform::DoorError, say) when the file cannot be read.
+using ReadLines = std::function<std::vector<std::string>(std::string_view path)>;
+
+struct DropFileError {
+  enum class Reason {
+    kNotFound,       // no ordinary file at the path (a directory counts as none)
+    kNotRecognised,  // the path holds neither "DOOR" nor "SEC"
+    kUnreadable,     // the file is there but reading it failed
+    kTooShort,       // the file ends before the line with the minutes left
+    kNoCallerName,   // neither the name line nor the alias line names anybody
+  };
+  std::string path;  // DropFilePath: upper-cased, as the error screen shows it
+  Reason reason = Reason::kNotFound;
+  std::string detail;  // for the sysop: what was found, in a few words
+};
+
+// A filled record, and the line that DOOR.SYS named on line 1 when it used the
+// COM0:STDIO or COM0:SOCKETn form of boards that run native doors.
+struct DropFileReading {
+  CallerRecord caller;
+  std::optional<serial::LineSpec> named_line;
+};
+
+using DropFileResult = std::variant<DropFileReading, DropFileError>;
+
+// DropFilePath from the tail: leading blanks skipped, a to z upper-cased, trailing
+// blanks kept.
+std::string DropFilePathFromTail(std::string_view tail);
+
+// The format a path names: "DOOR" anywhere makes it DOOR.SYS, then "SEC" anywhere makes
+// it EZYDROP.SEC (so C:\SECURE\DOOR.SYS is read as EZYDROP.SEC). Looks at the
+// upper-cased path, directories included; does not look at the file.
+DropFileFormat RecogniseDropFile(std::string_view upper_cased_path);
+
+// The line-1 forms COM0:STDIO and COM0:SOCKETn (any case); nothing for any other text.
+std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line);
+
+// The whole start-up reading: an empty tail gives the local defaults; otherwise the file
+// must exist, be recognised and hold at least the line with the minutes left. Lines the
+// file lacks read as empty; a missing or blank alias becomes the caller's name.
+DropFileResult ReadDropFile(std::string_view tail, const PathExists& exists,
+                            const ReadLines& read_lines);
+
+// One line for a log or stderr: the path and the reason.
+std::string DescribeDropFileError(const DropFileError& error);
+
+}  // namespace hgp::startup

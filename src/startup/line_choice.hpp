@@ -1,0 +1,31 @@
+// Which line carries the call: the one the sysop names, else the one DOOR.SYS names on
+// its first line, else standard input and output for any port above 0 (Linux boards
+// write COM1: for their telnet and SSH callers and run the door on its stdin/stdout).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "serial/line_driver.hpp"
+
+namespace hgp::startup {
+
+struct LineChoice {
+  serial::LineSpec line;
+  // The port text the kit is started with: "0" only for a local call, since the kit
+  // makes a call local when it sees "0".
+  std::string port_text;
+};
+
+// The port number in a port text, read as BASIC's VAL reads it: the leading digits,
+// 0 when there are none.
+long PortNumber(std::string_view port_text);
+
+// `explicit_line` from --line or HGP_LINE; `named_by_drop_file` from DOOR.SYS line 1
+// (COM0:STDIO, COM0:SOCKETn); `port_text` as the drop file gave it.
+LineChoice ChooseLine(const std::optional<serial::LineSpec>& explicit_line,
+                      const std::optional<serial::LineSpec>& named_by_drop_file,
+                      std::string_view port_text);
+
+}  // namespace hgp::startup

@@ -1,0 +1,411 @@
+#include "startup/drop_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/temp_directory.hpp"
+
+namespace hgp::startup {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Reason = DropFileError::Reason;
+
+// Splits at CR LF or a lone LF, as the files layer hands drop files over.
+Lines SplitLines(const std::string& bytes) {
+  Lines lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    size_t stop = end;
+    if (stop > start && bytes[stop - 1] == '\r') --stop;
+    lines.push_back(bytes.substr(start, stop - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Drop files by their DOS path, exactly as the reader must ask for them.
+struct FakeDisk {
+  std::map<std::string, Lines> files;
+  std::vector<std::string> asked;
+
+  PathExists Exists() {
+    return [this](std::string_view path) {
+      asked.emplace_back(path);
+      return files.contains(std::string(path));
+    };
+  }
+  ReadLines Read() {
+    return [this](std::string_view path) { return files.at(std::string(path)); };
+  }
+  DropFileResult ReadDropFile(std::string_view tail) {
+    return startup::ReadDropFile(tail, Exists(), Read());
+  }
+};
+
+// A DOOR.SYS of `count` lines: line N reads "L<N>" unless `set` says otherwise.
+Lines DoorSys(size_t count, const std::map<size_t, std::string>& set = {}) {
+  Lines lines;
+  for (size_t n = 1; n <= count; ++n) {
+    auto found = set.find(n);
+    lines.push_back(found != set.end() ? found->second : "L" + std::to_string(n));
+  }
+  return lines;
+}
+
+const CallerRecord& CallerOf(const DropFileResult& result) {
+  if (const auto* error = std::get_if<DropFileError>(&result)) {
+    ADD_FAILURE() << "unexpected error: " << DescribeDropFileError(*error);
+    static const CallerRecord kNone;
+    return kNone;
+  }
+  return std::get<DropFileReading>(result).caller;
+}
+
+struct RealFileCase {
+  std::string file;  // under tests/corpus/dropfiles
+  std::string tail;
+  DropFileFormat kind;
+  std::string port, baud, name, alias, security, minutes;
+};
+
+TEST(DropFile, ReadsTheRealDropFilesOfBoards) {
+  const RealFileCase cases[] = {
+      {"cycon-odyssey_1994_DOOR.SYS", "C:\\BBS\\DOOR.SYS", DropFileFormat::kDoorSys, "0", "0 Baud",
+       "Corporal Clegg", "Corporal Clegg", "255", "32756"},
+      {"demoscene_mystic_DOOR.SYS", "C:\\MYSTIC\\TEMP1\\DOOR.SYS", DropFileFormat::kDoorSys, "1",
+       "38400 Baud", "Dexter Cellfish", "dexter", "255", "999"},
+      {"enigma_generated_DOOR.SYS", "/srv/enigma/drop/node3/DOOR.SYS", DropFileFormat::kDoorSys,
+       "1", "57600 Baud", "Corporal Clegg", "clegg", "30", "256"},
+      // Mixed CR LF and LF endings, hand-edited past line 32.
+      {"space-ace_DOOR.SYS", "door.sys", DropFileFormat::kDoorSys, "0", "38400 Baud", "Bean Zilla",
+       "Sysop", "99", "452"},
+      // 31 lines, two blank ones and the sysop's ';' notes: no alias, so the name.
+      {"EDandD_DOOR.SYS", "C:\\EDANDD\\DOOR.SYS", DropFileFormat::kDoorSys, "0", "0 Baud",
+       "John Stephenson", "John Stephenson", "100", "1440"},
+      // 31 lines with LF alone, and "COM4" without its colon.
+      {"roo_DOOR.SYS", "/home/bbs/roo/door.sys", DropFileFormat::kDoorSys, "4", "19200 Baud",
+       "Frank Boyd", "Frank Boyd", "9", "998"},
+      {"handmade_remote_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", DropFileFormat::kEzydropSec, "2",
+       "2400", "Mary-Ann O'Brien", "MaryAnn", "100", "45"},
+      {"handmade_local_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", DropFileFormat::kEzydropSec, "0", "0",
+       "Sysop Name", "The Sysop", "65535", "999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto bytes =
+        testing::ReadFileBytes(std::filesystem::path(HGP_CORPUS_DIR) / "dropfiles" / c.file);
+    FakeDisk disk;
+    disk.files[DropFilePathFromTail(c.tail)] = SplitLines(bytes);
+    const DropFileResult result = disk.ReadDropFile(c.tail);
+    const CallerRecord& caller = CallerOf(result);
+    EXPECT_EQ(caller.DropFileKind, c.kind);
+    EXPECT_EQ(caller.PortText, c.port);
+    EXPECT_EQ(caller.BaudText, c.baud);
+    EXPECT_EQ(caller.CallerName, c.name);
+    EXPECT_EQ(caller.Alias, c.alias);
+    EXPECT_EQ(caller.SecurityLevel, c.security);
+    EXPECT_EQ(caller.MinutesLeft, c.minutes);
+    EXPECT_EQ(caller.EmulationText, "1");
+    EXPECT_EQ(caller.Location, "");
+    EXPECT_EQ(caller.CallerNumber, "");
+    EXPECT_FALSE(caller.SysopMode);
+  }
+}
+
+// Every real file cut short after each of its lines: a refusal before the minutes line,
+// a whole record from there on, never anything in between.
+TEST(DropFile, RealFilesCutShortAreRefusedOrReadWhole) {
+  const std::pair<std::string, size_t> files[] = {
+      {"cycon-odyssey_1994_DOOR.SYS", 19},
+      {"demoscene_mystic_DOOR.SYS", 19},
+      {"space-ace_DOOR.SYS", 19},
+      {"EDandD_DOOR.SYS", 19},
+      {"roo_DOOR.SYS", 19},
+      {"enigma_generated_DOOR.SYS", 19},
+      {"handmade_remote_EZYDROP.SEC", 8},
+      {"handmade_local_EZYDROP.SEC", 8},
+  };
+  for (const auto& [file, minutes_line] : files) {
+    const Lines whole = SplitLines(
+        testing::ReadFileBytes(std::filesystem::path(HGP_CORPUS_DIR) / "dropfiles" / file));
+    const std::string path = file.ends_with(".SEC") ? "EZYDROP.SEC" : "DOOR.SYS";
+    for (size_t count = 0; count <= whole.size(); ++count) {
+      SCOPED_TRACE(file + " cut to " + std::to_string(count) + " lines");
+      FakeDisk disk;
+      disk.files[path] = Lines(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(count));
+      const auto result = disk.ReadDropFile(path);
+      if (count < minutes_line) {
+        ASSERT_TRUE(std::holds_alternative<DropFileError>(result));
+        EXPECT_EQ(std::get<DropFileError>(result).reason, Reason::kTooShort);
+        continue;
+      }
+      const CallerRecord& caller = CallerOf(result);
+      EXPECT_EQ(caller.MinutesLeft, whole[minutes_line - 1]);
+      EXPECT_NE(caller.Alias.find_first_not_of(' '), std::string::npos) << "alias not blank";
+    }
+  }
+}
+
+TEST(DropFile, WithoutATailTheCallIsLocalWithTheFixedDefaults) {
+  for (const std::string tail : {"", "    "}) {
+    FakeDisk disk;
+    const CallerRecord caller = CallerOf(disk.ReadDropFile(tail));
+    EXPECT_EQ(caller.DropFilePath, "No file Name");
+    EXPECT_EQ(caller.DropFileKind, DropFileFormat::kNone);
+    EXPECT_EQ(caller.CallerName, "Unknown Name");
+    EXPECT_EQ(caller.Alias, "Unknown Alias");
+    EXPECT_EQ(caller.PortText, "0");
+    EXPECT_EQ(caller.BaudText, "0 BAUD,N,8,1");
+    EXPECT_EQ(caller.MinutesLeft, "180");
+    EXPECT_EQ(caller.SecurityLevel, "65535");
+    EXPECT_EQ(caller.EmulationText, "1");
+    EXPECT_EQ(caller.Location, "Nowhere");
+    EXPECT_TRUE(disk.asked.empty()) << "no file is looked for";
+  }
+}
+
+TEST(DropFile, PathFromTheTailSkipsLeadingBlanksAndUpperCasesOnlyAsciiLetters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"c:\\bbs\\door.sys", "C:\\BBS\\DOOR.SYS"},
+      {"   c:\\bbs\\door.sys", "C:\\BBS\\DOOR.SYS"},
+      {"c:\\bbs\\door.sys  ", "C:\\BBS\\DOOR.SYS  "},
+      {"/srv/Bbs/node 1/door.sys", "/SRV/BBS/NODE 1/DOOR.SYS"},
+      {"\x84\x94-door.sys", "\x84\x94-DOOR.SYS"},
+      {"   ", ""},
+  };
+  for (const auto& [tail, path] : cases) EXPECT_EQ(DropFilePathFromTail(tail), path) << tail;
+}
+
+TEST(DropFile, RecognitionLooksForTheWordsInTheWholePath) {
+  struct Case {
+    std::string tail;
+    bool exists;
+    std::optional<DropFileFormat> kind;  // empty: the error screen
+    Reason reason;
+  };
+  const Case cases[] = {
+      {"C:\\BBS\\DOOR.SYS", true, DropFileFormat::kDoorSys, {}},
+      {"C:\\BBS\\EZYDROP.SEC", true, DropFileFormat::kEzydropSec, {}},
+      {"C:\\DOORS\\EZYDROP.SEC", true, DropFileFormat::kEzydropSec, {}},
+      {"C:\\SECURE\\DOOR.SYS", true, DropFileFormat::kEzydropSec, {}},
+      {"c:\\bbs\\door.sys", true, DropFileFormat::kDoorSys, {}},
+      {"C:\\DOORS\\CALLINFO.BBS", true, DropFileFormat::kDoorSys, {}},
+      {"/var/sec/drop", true, DropFileFormat::kEzydropSec, {}},
+      {"C:\\BBS\\CALLINFO.BBS", true, std::nullopt, Reason::kNotRecognised},
+      {"C:\\BBS\\DOOR.SYS", false, std::nullopt, Reason::kNotFound},
+      {"/nowhere/CALLINFO.BBS", false, std::nullopt, Reason::kNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    FakeDisk disk;
+    const std::string path = DropFilePathFromTail(c.tail);
+    if (c.exists) disk.files[path] = DoorSys(52);
+    const DropFileResult result = disk.ReadDropFile(c.tail);
+    ASSERT_EQ(disk.asked, std::vector<std::string>{path}) << "the upper-cased path is looked for";
+    if (c.kind) {
+      EXPECT_EQ(CallerOf(result).DropFileKind, *c.kind);
+      EXPECT_EQ(CallerOf(result).DropFilePath, path);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<DropFileError>(result));
+      EXPECT_EQ(std::get<DropFileError>(result).reason, c.reason);
+      EXPECT_EQ(std::get<DropFileError>(result).path, path);
+    }
+  }
+  EXPECT_EQ(RecogniseDropFile("C:\\BBS\\CALLINFO.BBS"), DropFileFormat::kNotRecognised);
+  EXPECT_EQ(RecogniseDropFile("c:\\bbs\\door.sys"), DropFileFormat::kNotRecognised)
+      << "the words are looked for in the upper-cased path only";
+}
+
+TEST(DropFile, DoorSysPortIsTheFourthCharacterOfLineOne) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"COM2:", "2"}, {"COM0:", "0"}, {"COM10:", "1"},     {"COM4", "4"},
+      {"COM", ""},    {"", ""},       {"COM0:STDIO", "0"},
+  };
+  for (const auto& [line, port] : cases) {
+    FakeDisk disk;
+    disk.files["DOOR.SYS"] = DoorSys(52, {{1, line}});
+    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).PortText, port)
+        << "line 1 \"" << line << "\"";
+  }
+}
+
+TEST(DropFile, LineOneNamesTheLineOnlyInTheComZeroForms) {
+  using Kind = serial::LineSpec::Kind;
+  struct Case {
+    std::string line;
+    std::optional<Kind> kind;
+    int handle;
+  };
+  const Case cases[] = {
+      {"COM0:STDIO", Kind::kStdio, -1},
+      {"com0:stdio ", Kind::kStdio, -1},
+      {"COM0:SOCKET7", Kind::kSocket, 7},
+      {"COM0:socket12", Kind::kSocket, 12},
+      {"COM0:SOCKET", std::nullopt, 0},
+      {"COM0:SOCKETX", std::nullopt, 0},
+      {"COM0:SOCKET-1", std::nullopt, 0},
+      {"COM0:SOCKET7X", std::nullopt, 0},
+      {"COM0:SOCKET99999999999", std::nullopt, 0},
+      {"COM1:STDIO", std::nullopt, 0},
+      {"COM1:", std::nullopt, 0},
+      {"COM0:", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    FakeDisk disk;
+    disk.files["DOOR.SYS"] = DoorSys(52, {{1, c.line}});
+    const auto result = disk.ReadDropFile("DOOR.SYS");
+    ASSERT_TRUE(std::holds_alternative<DropFileReading>(result));
+    const auto& named = std::get<DropFileReading>(result).named_line;
+    ASSERT_EQ(named.has_value(), c.kind.has_value());
+    if (!named) continue;
+    EXPECT_EQ(named->kind, *c.kind);
+    if (*c.kind == Kind::kSocket) {
+      EXPECT_EQ(named->handle, c.handle);
+    }
+  }
+  // EZYDROP.SEC's port line is a bare number; its first line never names a line.
+  FakeDisk disk;
+  disk.files["EZYDROP.SEC"] = {"COM0:STDIO", "", "", "NAME", "", "", "", "60"};
+  const auto result = disk.ReadDropFile("EZYDROP.SEC");
+  EXPECT_FALSE(std::get<DropFileReading>(result).named_line.has_value());
+  EXPECT_EQ(std::get<DropFileReading>(result).caller.PortText, "COM0:STDIO");
+}
+
+TEST(DropFile, SpeedGetsBaudOnlyFromDoorSys) {
+  FakeDisk disk;
+  disk.files["DOOR.SYS"] = DoorSys(52, {{2, "2400"}});
+  disk.files["EZYDROP.SEC"] = {"1", "", "2400", "NAME", "", "", "10", "60", "", "", "ALIAS"};
+  EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).BaudText, "2400 Baud");
+  EXPECT_EQ(CallerOf(disk.ReadDropFile("EZYDROP.SEC")).BaudText, "2400");
+}
+
+TEST(DropFile, NameIsTrimmedOfOuterBlanksAndCapitalised) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"  JOHN  SMITH ", "John  Smith"},
+      {"john smith", "John Smith"},
+      {"o'brien-jones jr.", "O'Brien-Jones Jr."},
+      {"   SYSOP", "Sysop"},
+      {"X", "X"},
+  };
+  for (const auto& [line, name] : cases) {
+    FakeDisk disk;
+    disk.files["DOOR.SYS"] = DoorSys(52, {{10, line}});
+    disk.files["EZYDROP.SEC"] = {"1", "", "", line, "", "", "", "60"};
+    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).CallerName, name) << line;
+    EXPECT_EQ(CallerOf(disk.ReadDropFile("EZYDROP.SEC")).CallerName, name) << line;
+  }
+}
+
+TEST(DropFile, AliasIsTakenAsItStandsAndFallsBackToTheName) {
+  struct Case {
+    std::string what;
+    Lines lines;
+    std::string alias;
+  };
+  const Case cases[] = {
+      {"alias kept with its blanks and case", DoorSys(52, {{10, "JOE"}, {36, " the KID "}}),
+       " the KID "},
+      {"blank alias", DoorSys(52, {{10, "JOE BLOGGS"}, {36, "   "}}), "Joe Bloggs"},
+      {"empty alias", DoorSys(52, {{10, "JOE BLOGGS"}, {36, ""}}), "Joe Bloggs"},
+      {"31 lines", DoorSys(31, {{10, "JOE BLOGGS"}}), "Joe Bloggs"},
+      {"ends at the minutes line", DoorSys(19, {{10, "JOE BLOGGS"}}), "Joe Bloggs"},
+      {"31 lines padded with blank lines to 52",
+       [] {
+         Lines lines = DoorSys(31, {{10, "JOE BLOGGS"}});
+         lines.resize(52);
+         return lines;
+       }(),
+       "Joe Bloggs"},
+      {"31 lines, then the sysop's notes",
+       DoorSys(36, {{10, "JOE BLOGGS"}, {32, ""}, {33, ""}, {34, "; notes"}, {36, "; more"}}),
+       "Joe Bloggs"},
+      {"52 lines with a blank birthdate only",
+       DoorSys(52, {{10, "JOE BLOGGS"}, {32, ""}, {36, "joe"}}), "joe"},
+  };
+  for (const auto& c : cases) {
+    FakeDisk disk;
+    disk.files["DOOR.SYS"] = c.lines;
+    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).Alias, c.alias) << c.what;
+  }
+  FakeDisk disk;
+  disk.files["EZYDROP.SEC"] = {"1", "", "", "ann lee", "", "", "", "60", "", ""};
+  EXPECT_EQ(CallerOf(disk.ReadDropFile("EZYDROP.SEC")).Alias, "Ann Lee") << "no line 11";
+}
+
+TEST(DropFile, FileEndingBeforeTheMinutesLeftIsRefused) {
+  struct Case {
+    std::string path;
+    size_t lines;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"DOOR.SYS", 0, true},    {"DOOR.SYS", 18, true},   {"DOOR.SYS", 19, false},
+      {"EZYDROP.SEC", 0, true}, {"EZYDROP.SEC", 7, true}, {"EZYDROP.SEC", 8, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " of " + std::to_string(c.lines) + " lines");
+    FakeDisk disk;
+    disk.files[c.path] = DoorSys(c.lines);
+    const auto result = disk.ReadDropFile(c.path);
+    if (c.refused) {
+      ASSERT_TRUE(std::holds_alternative<DropFileError>(result));
+      EXPECT_EQ(std::get<DropFileError>(result).reason, Reason::kTooShort);
+      EXPECT_EQ(std::get<DropFileError>(result).path, c.path);
+    } else {
+      const auto& caller = CallerOf(result);
+      EXPECT_EQ(caller.MinutesLeft, c.path == "DOOR.SYS" ? "L19" : "L8");
+    }
+  }
+}
+
+TEST(DropFile, MissingAndIgnoredLinesDoNotReachTheRecord) {
+  FakeDisk disk;
+  // Only the lines up to the minutes: the security level (15) is there, the alias is not.
+  disk.files["DOOR.SYS"] = DoorSys(19, {{10, "ANN"}, {11, "Hokksund"}, {20, "NG"}});
+  const CallerRecord caller = CallerOf(disk.ReadDropFile("DOOR.SYS"));
+  EXPECT_EQ(caller.SecurityLevel, "L15");
+  EXPECT_EQ(caller.Location, "") << "line 11 is read past";
+  EXPECT_EQ(caller.EmulationText, "1");
+  EXPECT_EQ(caller.Alias, "Ann");
+}
+
+TEST(DropFile, NoCallerNameAnywhereIsRefused) {
+  FakeDisk disk;
+  disk.files["DOOR.SYS"] = DoorSys(52, {{10, "   "}, {36, " "}});
+  const auto result = disk.ReadDropFile("DOOR.SYS");
+  ASSERT_TRUE(std::holds_alternative<DropFileError>(result));
+  EXPECT_EQ(std::get<DropFileError>(result).reason, Reason::kNoCallerName);
+
+  // A blank name with an alias still carries the call.
+  disk.files["DOOR.SYS"] = DoorSys(52, {{10, ""}, {36, "ghost"}});
+  EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).Alias, "ghost");
+}
+
+TEST(DropFile, FailuresOfTheFileServicesBecomeTheErrorScreen) {
+  const PathExists exists = [](std::string_view) { return true; };
+  const ReadLines unreadable = [](std::string_view) -> Lines {
+    throw std::runtime_error("permission denied (70)");
+  };
+  const auto result = ReadDropFile("c:\\door.sys", exists, unreadable);
+  ASSERT_TRUE(std::holds_alternative<DropFileError>(result));
+  const auto& error = std::get<DropFileError>(result);
+  EXPECT_EQ(error.reason, Reason::kUnreadable);
+  EXPECT_EQ(DescribeDropFileError(error), "drop file C:\\DOOR.SYS: permission denied (70)");
+
+  const PathExists broken = [](std::string_view) -> bool { throw std::runtime_error("I/O (57)"); };
+  const auto not_found = ReadDropFile("c:\\door.sys", broken, unreadable);
+  ASSERT_TRUE(std::holds_alternative<DropFileError>(not_found));
+  EXPECT_EQ(std::get<DropFileError>(not_found).reason, Reason::kNotFound);
+}
+
+}  // namespace
+}  // namespace hgp::startup
