@@ -2,6 +2,7 @@
 // the call and cooked again after, and the two ways a pipe can break.
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,16 +37,17 @@ int OpenSlave(const testing::LineRig& rig) {
 }
 
 TEST(StdioLine, ACookedTerminalIsRawForTheCallAndCookedAfter) {
-  testing::LineRig rig = testing::StdioOverPty();
-  int slave = OpenSlave(rig);
-  ASSERT_GE(slave, 0);
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   // openpty leaves the terminal as a board's would be: echo, lines, CR/LF translation.
-  // The line was opened on it already, so compare against a fresh pty's settings.
-  testing::LineRig fresh = testing::StdioOverPty();
-  fresh.line->Close();
-  const termios cooked = SettingsOf(fresh.near_ends[0]);
+  const termios cooked = SettingsOf(slave);
   ASSERT_TRUE(cooked.c_lflag & ICANON);
   ASSERT_TRUE(cooked.c_lflag & ECHO);
+  testing::LineRig rig;
+  rig.line = MakeStdioLine(slave, slave);
+  rig.far_read = rig.far_write = master;
+  rig.far_ends = {master};
+  rig.near_ends = {slave};
 
   const termios raw = SettingsOf(slave);
   EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
@@ -62,7 +64,6 @@ TEST(StdioLine, ACookedTerminalIsRawForTheCallAndCookedAfter) {
 
   rig.line->Close();
   EXPECT_TRUE(SameSettings(SettingsOf(slave), cooked));
-  close(slave);
 }
 
 TEST(StdioLine, ACrashingDoorStillGivesTheTerminalBackCooked) {
