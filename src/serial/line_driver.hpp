@@ -70,4 +70,20 @@ std::unique_ptr<LineDriver> OpenLine(const LineSpec& spec, const LineOptions& op
 // The driver for no line at all: every operation harmless.
 std::unique_ptr<LineDriver> MakeNullLine();
 
+// Whether a driver closes its descriptor when it closes: a handle the BBS passed in
+// stays the BBS's; a connection the door made is the door's to close.
+enum class HandleOwnership { kBorrowed, kOwned };
+
+// The caller on `input` and `output` (standard input and output for a call): a terminal
+// on `input` is put in raw mode while the line is open.
+std::unique_ptr<LineDriver> MakeStdioLine(int input, int output);
+// A connected socket carrying clean bytes.
+std::unique_ptr<LineDriver> MakeSocketLine(int handle, HandleOwnership ownership);
+// A connected socket that is the caller's own telnet connection (RFC 854).
+std::unique_ptr<LineDriver> MakeTelnetLine(int handle, HandleOwnership ownership);
+// Connects to HOST:PORT and carries clean bytes; LineOpenError when it cannot.
+std::unique_ptr<LineDriver> ConnectTcpLine(const std::string& host, int port);
+// A serial port (or anything termios drives); LineOpenError when it cannot be opened.
+std::unique_ptr<LineDriver> OpenSerialLine(const std::string& device, const LineOptions& options);
+
 }  // namespace hgp::serial
