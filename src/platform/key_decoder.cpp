@@ -9,7 +9,8 @@ namespace hgp::platform {
 namespace {
 
 constexpr char kEscape = 0x1B;
-// A sequence longer than this is nobody's key: drop it rather than wait for ever.
+// A sequence longer than this is nobody's key: its first bytes are dropped, and what
+// follows is read as text, the same however the bytes were cut.
 constexpr size_t kLongestSequence = 16;
 
 LocalKey Extended(uint8_t scan_code) { return LocalKey{0, scan_code, false}; }
@@ -131,6 +132,10 @@ KeyDecoder::Match KeyDecoder::Decode(std::string_view bytes, LocalKey& key, size
     int number = -1;
     bool first_parameter = true;
     for (size_t index = 2; index < bytes.size(); ++index) {
+      if (index >= kLongestSequence) {
+        used = index;
+        return Match::kDrop;
+      }
       const char byte = bytes[index];
       if (byte >= '0' && byte <= '9') {
         if (first_parameter) number = (number < 0 ? 0 : number) * 10 + (byte - '0');
@@ -151,10 +156,6 @@ KeyDecoder::Match KeyDecoder::Decode(std::string_view bytes, LocalKey& key, size
       if (!scan_code) return Match::kDrop;
       key = Extended(*scan_code);
       return Match::kKey;
-    }
-    if (bytes.size() >= kLongestSequence) {
-      used = bytes.size();
-      return Match::kDrop;
     }
     return Match::kIncomplete;
   }
