@@ -92,6 +92,10 @@ void FakeTerminal::Control(std::string_view parameters, char final) {
       for (int code : numbers) {
         if (code == 0) {
           pen_ = TerminalCell{};
+        } else if (code == 39) {
+          pen_.foreground = 7;
+        } else if (code == 49) {
+          pen_.background = 0;
         } else if (code == 5) {
           pen_.blink = true;
         } else if (code == 7) {
