@@ -33,17 +33,6 @@ int64_t MillisecondsForTicks(int ticks) {
   return target > now ? target - now : 0;
 }
 
-// Sleeps in poll() until `deadline` on the monotonic clock or a descriptor is readable.
-void PollUntil(std::vector<pollfd>& watched, int64_t deadline) {
-  for (;;) {
-    int64_t left = deadline - MonotonicMilliseconds();
-    if (left <= 0) return;
-    int ready = poll(watched.data(), watched.size(), static_cast<int>(left));
-    // Input, or a signal: either way the door has something to look at.
-    if (ready != 0) return;
-  }
-}
-
 }  // namespace
 
 uint32_t TicksFromMilliseconds(int64_t milliseconds_since_midnight) {
@@ -53,24 +42,39 @@ uint32_t TicksFromMilliseconds(int64_t milliseconds_since_midnight) {
 
 uint32_t LinuxClock::TickCount() { return TicksFromMilliseconds(MillisecondsSinceLocalMidnight()); }
 
-void LinuxClock::DelayTicks(int ticks) {
-  if (ticks < 0) ticks = -ticks;
-  if (ticks == 0) return;
+void LinuxClock::Sleep(std::span<const int> descriptors, int64_t deadline, bool stop_on_input) {
   if (before_sleep_) before_sleep_();
-  std::vector<pollfd> none;
-  int64_t deadline = MonotonicMilliseconds() + MillisecondsForTicks(ticks);
-  // A signal ends the poll early; a delay is only cut short by the end of the door.
-  while (MonotonicMilliseconds() < deadline) PollUntil(none, deadline);
-}
-
-void LinuxClock::WaitForInput(std::span<const int> descriptors, int max_ticks) {
-  if (before_sleep_) before_sleep_();
+  // When the frame hook wants to run again, on the monotonic clock; -1 for never.
+  auto next_frame = [this]() -> int64_t {
+    const int due = frame_hook_ ? frame_hook_() : -1;
+    return due < 0 ? -1 : MonotonicMilliseconds() + due;
+  };
+  int64_t frame_at = next_frame();
   std::vector<pollfd> watched;
   for (int descriptor : descriptors) {
     if (descriptor >= 0) watched.push_back(pollfd{descriptor, POLLIN, 0});
   }
+  for (;;) {
+    const int64_t now = MonotonicMilliseconds();
+    if (frame_at >= 0 && frame_at <= now) frame_at = next_frame();
+    if (deadline <= now) return;
+    const int64_t until = frame_at >= 0 && frame_at < deadline ? frame_at : deadline;
+    const int ready = poll(watched.data(), watched.size(), static_cast<int>(until - now));
+    // Input, or a signal: either way the door has something to look at.
+    if (ready != 0 && stop_on_input) return;
+  }
+}
+
+void LinuxClock::DelayTicks(int ticks) {
+  if (ticks < 0) ticks = -ticks;
+  if (ticks == 0) return;
+  // A signal ends the poll early; a delay is only cut short by the end of the door.
+  Sleep({}, MonotonicMilliseconds() + MillisecondsForTicks(ticks), false);
+}
+
+void LinuxClock::WaitForInput(std::span<const int> descriptors, int max_ticks) {
   int64_t deadline = MonotonicMilliseconds() + (max_ticks > 0 ? MillisecondsForTicks(max_ticks) : 0);
-  PollUntil(watched, deadline);
+  Sleep(descriptors, deadline, true);
 }
 
 }  // namespace hgp::platform

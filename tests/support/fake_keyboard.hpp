@@ -1,0 +1,30 @@
+// An in-memory local keyboard: tests push the keys the sysop would type.
+#pragma once
+
+#include <deque>
+#include <string_view>
+
+#include "platform/local_keyboard.hpp"
+
+namespace hgp::testing {
+
+class FakeKeyboard final : public platform::LocalKeyboard {
+ public:
+  std::optional<platform::LocalKey> Peek() override;
+  std::optional<platform::LocalKey> Take() override;
+
+  // Ordinary keys, one per byte.
+  void PushText(std::string_view text);
+  // An extended key: function or cursor key.
+  void PushScan(uint8_t scan_code);
+  // A key typed with Alt held, by its BIOS Alt scan code.
+  void PushAlt(uint8_t scan_code);
+  void Push(const platform::LocalKey& key) { keys_.push_back(key); }
+
+  size_t waiting() const { return keys_.size(); }
+
+ private:
+  std::deque<platform::LocalKey> keys_;
+};
+
+}  // namespace hgp::testing
