@@ -23,7 +23,7 @@ struct Window {
 enum class Avatar { kOn, kOff };
 enum class Adapter { kColour, kMonochrome };
 
-struct Setup {
+struct TerminalSetup {
   Avatar avatar = Avatar::kOn;
   Adapter adapter = Adapter::kColour;
   Window window = {};
@@ -55,7 +55,7 @@ inline Cell UsedCell(int row, int) {
 
 class Terminal {
  public:
-  explicit Terminal(const Setup& setup = {}) : emulator_(screen_) {
+  explicit Terminal(const TerminalSetup& setup = {}) : emulator_(screen_) {
     for (int row = 1; row <= LocalScreen::kRows; ++row) {
       for (int column = 1; column <= LocalScreen::kColumns; ++column) {
         Cell cell = UsedCell(row, column);

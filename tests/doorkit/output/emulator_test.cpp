@@ -28,7 +28,7 @@ struct Case {
   int column;
   int attribute;
   std::vector<Cells> cells = {};
-  Setup setup = {};
+  TerminalSetup setup = {};
 };
 
 std::string Dots(int count) { return std::string(static_cast<size_t>(count), '.'); }
@@ -43,9 +43,9 @@ const std::string kDigitsRow = [] {
   return row;
 }();
 
-const Setup kAvatarOff = {Avatar::kOff};
-const Setup kMonochrome = {Avatar::kOn, Adapter::kMonochrome};
-const Setup kSmallWindow = {Avatar::kOn, Adapter::kColour, Window{11, 6, 30, 10}};
+const TerminalSetup kAvatarOff = {Avatar::kOff};
+const TerminalSetup kMonochrome = {Avatar::kOn, Adapter::kMonochrome};
+const TerminalSetup kSmallWindow = {Avatar::kOn, Adapter::kColour, Window{11, 6, 30, 10}};
 
 std::vector<Case> AnsiCases() {
   return {
