@@ -162,16 +162,17 @@ void LocalEmulator::RepeatCharacterCommand() {
 }
 
 void LocalEmulator::PatternLengthCommand() {
+  const uint8_t length = Argument(1);
   state_.parser_state = ParserState::kSequence;
   state_.avatar_arguments.clear();
-  if (Argument(1) == 0) {
+  if (length == 0) {
     // An empty pattern: the next byte is its count, and nothing is drawn.
     state_.pattern.clear();
     state_.avatar_count = 1;
     state_.avatar_command = AvatarCommand::kPatternCount;
     return;
   }
-  state_.avatar_count = Argument(1);
+  state_.avatar_count = length;
   state_.avatar_command = AvatarCommand::kPatternBytes;
 }
 
