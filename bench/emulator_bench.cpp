@@ -43,7 +43,8 @@ BENCHMARK(EmulateCorpus);
 // Plain text only: the cost of a printed character with its wrap and scroll.
 void EmulatePlainText(benchmark::State& state) {
   std::string text;
-  for (int line = 0; line < 2000; ++line) text += "The quick brown fox jumps over the lazy dog.\r\n";
+  for (int line = 0; line < 2000; ++line)
+    text += "The quick brown fox jumps over the lazy dog.\r\n";
   hgp::platform::LocalScreen screen;
   hgp::doorkit::LocalEmulator emulator(screen);
   for (auto _ : state) emulator.EmulateText(text);
