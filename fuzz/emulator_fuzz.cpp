@@ -29,6 +29,22 @@ Cell Marker(int row, int column) {
   return Cell{static_cast<uint8_t>('A' + (row + column) % 26), static_cast<uint8_t>(row)};
 }
 
+// The check runs after every byte; kept out of the coverage counters, which only the
+// emulator's own branches should steer.
+__attribute__((no_sanitize("coverage"))) bool OutsideUnchanged(const LocalScreen& screen,
+                                                               const Window& window) {
+  for (int row = 1; row <= LocalScreen::kRows; ++row) {
+    const bool row_inside = row >= window.top && row <= window.bottom;
+    for (int column = 1; column <= LocalScreen::kColumns; ++column) {
+      // Inside the window's rows only the columns beside the window need a look.
+      if (row_inside && column == window.left) column = window.right + 1;
+      if (column > LocalScreen::kColumns) break;
+      if (!(screen.At(row, column) == Marker(row, column))) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // A first byte below 8 chooses the set-up (bit 0 AVATAR off, bit 1 monochrome, bit 2 a
@@ -60,17 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t offset = start; offset < size; ++offset) {
     emulator.EmulateByte(data[offset]);
     if (!window.Holds(emulator.row(), emulator.column())) Fail("cursor outside the window", offset);
-    for (int row = 1; row <= LocalScreen::kRows; ++row) {
-      const bool row_inside = row >= window.top && row <= window.bottom;
-      for (int column = 1; column <= LocalScreen::kColumns; ++column) {
-        // Inside the window's rows only the columns beside the window need a look.
-        if (row_inside && column == window.left) column = window.right + 1;
-        if (column > LocalScreen::kColumns) break;
-        if (!(screen.At(row, column) == Marker(row, column))) {
-          Fail("a cell outside the window changed", offset);
-        }
-      }
-    }
+    if (!OutsideUnchanged(screen, window)) Fail("a cell outside the window changed", offset);
   }
   return 0;
 }
