@@ -132,15 +132,19 @@ void LocalEmulator::Digit(uint8_t byte) {
   TextState(byte);
 }
 
-void LocalEmulator::Separator(uint8_t) { Store(); }
+void LocalEmulator::Separator(uint8_t) {
+  Store();
+}
 
-void LocalEmulator::Music(uint8_t) { state_.music_state = 1; }
+void LocalEmulator::Music(uint8_t) {
+  state_.music_state = 1;
+}
 
 void LocalEmulator::CursorPosition(uint8_t) {
   Store();
   int column = state_.parameters[1] == 0 ? 1 : state_.parameters[1];
-  state_.row = static_cast<int16_t>(std::min(StoredCount() + state_.window_top - 1,
-                                             static_cast<int>(state_.window_bottom)));
+  state_.row = static_cast<int16_t>(
+      std::min(StoredCount() + state_.window_top - 1, static_cast<int>(state_.window_bottom)));
   state_.column = static_cast<int16_t>(
       std::min(column + state_.window_left - 1, static_cast<int>(state_.window_right)));
   Done();
@@ -148,29 +152,29 @@ void LocalEmulator::CursorPosition(uint8_t) {
 
 void LocalEmulator::CursorUp(uint8_t) {
   Store();
-  state_.row = static_cast<int16_t>(std::max(state_.row - StoredCount(),
-                                             static_cast<int>(state_.window_top)));
+  state_.row = static_cast<int16_t>(
+      std::max(state_.row - StoredCount(), static_cast<int>(state_.window_top)));
   Done();
 }
 
 void LocalEmulator::CursorDown(uint8_t) {
   Store();
-  state_.row = static_cast<int16_t>(std::min(state_.row + StoredCount(),
-                                             static_cast<int>(state_.window_bottom)));
+  state_.row = static_cast<int16_t>(
+      std::min(state_.row + StoredCount(), static_cast<int>(state_.window_bottom)));
   Done();
 }
 
 void LocalEmulator::CursorForward(uint8_t) {
   Store();
-  state_.column = static_cast<int16_t>(std::min(state_.column + StoredCount(),
-                                                static_cast<int>(state_.window_right)));
+  state_.column = static_cast<int16_t>(
+      std::min(state_.column + StoredCount(), static_cast<int>(state_.window_right)));
   Done();
 }
 
 void LocalEmulator::CursorBack(uint8_t) {
   Store();
-  state_.column = static_cast<int16_t>(std::max(state_.column - StoredCount(),
-                                                static_cast<int>(state_.window_left)));
+  state_.column = static_cast<int16_t>(
+      std::max(state_.column - StoredCount(), static_cast<int>(state_.window_left)));
   Done();
 }
 
@@ -203,7 +207,8 @@ void LocalEmulator::SelectGraphicRendition(uint8_t) {
     state_.parameters[0] = 0;
     state_.parameter_count = 1;
   }
-  for (int index = 0; index < state_.parameter_count; ++index) ApplyColour(state_.parameters[index]);
+  for (int index = 0; index < state_.parameter_count; ++index)
+    ApplyColour(state_.parameters[index]);
   Done();
 }
 

@@ -30,22 +30,22 @@ std::span<const LocalEmulator::AvatarRow> LocalEmulator::AvatarCommands() {
   using E = LocalEmulator;
   static constexpr AvatarRow kAvatarCommands[] = {
       // {byte after ^V, step whose arguments it collects, their count, action, insert mode}
-      {1, kSetAttribute, 1, &E::SetAttributeCommand, kSwitchedOff},         // ^V^A
-      {2, kNone, 0, &E::BlinkCommand, kSwitchedOff},                        // ^V^B
-      {3, kNone, 0, &E::CursorUpCommand, kSwitchedOff},                     // ^V^C
-      {4, kNone, 0, &E::CursorDownCommand, kSwitchedOff},                   // ^V^D
-      {5, kNone, 0, &E::CursorLeftCommand, kSwitchedOff},                   // ^V^E
-      {6, kNone, 0, &E::CursorRightCommand, kSwitchedOff},                  // ^V^F
-      {7, kNone, 0, &E::ClearToEndOfLineCommand, kSwitchedOff},             // ^V^G
-      {8, kLocate, 2, &E::LocateCommand, kSwitchedOff},                     // ^V^H
-      {9, kNone, 0, &E::InsertModeCommand, kKept},                          // ^V^I
-      {10, kScrollUp, 5, &E::ScrollAreaUpCommand, kSwitchedOff},            // ^V^J
-      {11, kScrollDown, 5, &E::ScrollAreaDownCommand, kSwitchedOff},        // ^V^K
-      {12, kClearArea, 3, &E::ClearAreaCommand, kSwitchedOff},              // ^V^L
-      {13, kInitialiseArea, 4, &E::InitialiseAreaCommand, kSwitchedOff},    // ^V^M
-      {14, kNone, 0, &E::DeleteCharacterCommand, kSwitchedOff},             // ^V^N
-      {25, kPatternLength, 1, &E::PatternLengthCommand, kKept},             // ^V^Y
-      {-1, kRepeatCharacter, 2, &E::RepeatCharacterCommand, kKept},         // ^Y
+      {1, kSetAttribute, 1, &E::SetAttributeCommand, kSwitchedOff},       // ^V^A
+      {2, kNone, 0, &E::BlinkCommand, kSwitchedOff},                      // ^V^B
+      {3, kNone, 0, &E::CursorUpCommand, kSwitchedOff},                   // ^V^C
+      {4, kNone, 0, &E::CursorDownCommand, kSwitchedOff},                 // ^V^D
+      {5, kNone, 0, &E::CursorLeftCommand, kSwitchedOff},                 // ^V^E
+      {6, kNone, 0, &E::CursorRightCommand, kSwitchedOff},                // ^V^F
+      {7, kNone, 0, &E::ClearToEndOfLineCommand, kSwitchedOff},           // ^V^G
+      {8, kLocate, 2, &E::LocateCommand, kSwitchedOff},                   // ^V^H
+      {9, kNone, 0, &E::InsertModeCommand, kKept},                        // ^V^I
+      {10, kScrollUp, 5, &E::ScrollAreaUpCommand, kSwitchedOff},          // ^V^J
+      {11, kScrollDown, 5, &E::ScrollAreaDownCommand, kSwitchedOff},      // ^V^K
+      {12, kClearArea, 3, &E::ClearAreaCommand, kSwitchedOff},            // ^V^L
+      {13, kInitialiseArea, 4, &E::InitialiseAreaCommand, kSwitchedOff},  // ^V^M
+      {14, kNone, 0, &E::DeleteCharacterCommand, kSwitchedOff},           // ^V^N
+      {25, kPatternLength, 1, &E::PatternLengthCommand, kKept},           // ^V^Y
+      {-1, kRepeatCharacter, 2, &E::RepeatCharacterCommand, kKept},       // ^Y
       // The pattern's bytes: as many as its length byte said.
       {-1, kPatternBytes, 0, &E::PatternBytesCommand, kKept},
       {-1, kPatternCount, 1, &E::PatternCountCommand, kKept},
@@ -100,19 +100,33 @@ uint8_t LocalEmulator::Argument(int number) const {
   return static_cast<uint8_t>(state_.avatar_arguments[static_cast<size_t>(number - 1)]);
 }
 
-void LocalEmulator::SetAttributeCommand() { state_.attribute = Argument(1); }
+void LocalEmulator::SetAttributeCommand() {
+  state_.attribute = Argument(1);
+}
 
-void LocalEmulator::BlinkCommand() { state_.attribute = static_cast<uint8_t>(state_.attribute | 0x80); }
+void LocalEmulator::BlinkCommand() {
+  state_.attribute = static_cast<uint8_t>(state_.attribute | 0x80);
+}
 
-void LocalEmulator::CursorUpCommand() { state_.row = ClampRow(state_.row - 1); }
+void LocalEmulator::CursorUpCommand() {
+  state_.row = ClampRow(state_.row - 1);
+}
 
-void LocalEmulator::CursorDownCommand() { state_.row = ClampRow(state_.row + 1); }
+void LocalEmulator::CursorDownCommand() {
+  state_.row = ClampRow(state_.row + 1);
+}
 
-void LocalEmulator::CursorLeftCommand() { state_.column = ClampColumn(state_.column - 1); }
+void LocalEmulator::CursorLeftCommand() {
+  state_.column = ClampColumn(state_.column - 1);
+}
 
-void LocalEmulator::CursorRightCommand() { state_.column = ClampColumn(state_.column + 1); }
+void LocalEmulator::CursorRightCommand() {
+  state_.column = ClampColumn(state_.column + 1);
+}
 
-void LocalEmulator::ClearToEndOfLineCommand() { ClearToEndOfLine(); }
+void LocalEmulator::ClearToEndOfLineCommand() {
+  ClearToEndOfLine();
+}
 
 void LocalEmulator::LocateCommand() {
   // Screen positions, not counted from the window's corner.
@@ -120,11 +134,17 @@ void LocalEmulator::LocateCommand() {
   state_.column = ClampColumn(Argument(2));
 }
 
-void LocalEmulator::InsertModeCommand() { state_.insert_mode = true; }
+void LocalEmulator::InsertModeCommand() {
+  state_.insert_mode = true;
+}
 
-void LocalEmulator::ScrollAreaUpCommand() { ScrollAreaCommand(platform::ScrollDirection::kUp); }
+void LocalEmulator::ScrollAreaUpCommand() {
+  ScrollAreaCommand(platform::ScrollDirection::kUp);
+}
 
-void LocalEmulator::ScrollAreaDownCommand() { ScrollAreaCommand(platform::ScrollDirection::kDown); }
+void LocalEmulator::ScrollAreaDownCommand() {
+  ScrollAreaCommand(platform::ScrollDirection::kDown);
+}
 
 void LocalEmulator::ScrollAreaCommand(platform::ScrollDirection direction) {
   ScrollArea(direction, ClampRow(Argument(2)), ClampColumn(Argument(3)), ClampRow(Argument(4)),

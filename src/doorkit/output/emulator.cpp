@@ -14,13 +14,15 @@ constexpr uint8_t kTab = 9;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kAvatarLeadIn = 22;   // ^V
-constexpr uint8_t kAvatarRepeat = 25;   // ^Y
+constexpr uint8_t kAvatarLeadIn = 22;  // ^V
+constexpr uint8_t kAvatarRepeat = 25;  // ^Y
 constexpr uint8_t kEscape = 27;
 
 }  // namespace
 
-LocalEmulator::LocalEmulator(platform::LocalScreen& screen) : screen_(screen) { ResetEmulator(); }
+LocalEmulator::LocalEmulator(platform::LocalScreen& screen) : screen_(screen) {
+  ResetEmulator();
+}
 
 void LocalEmulator::ResetEmulator() {
   state_.attribute = 7;
@@ -41,9 +43,12 @@ void LocalEmulator::SetWindow(int left, int top, int right, int bottom) {
 
 void LocalEmulator::EmulateByte(uint8_t byte) {
   switch (state_.parser_state) {
-    case ParserState::kText: return TextState(byte);
-    case ParserState::kEscape: return EscapeState(byte);
-    case ParserState::kSequence: return SequenceState(byte);
+    case ParserState::kText:
+      return TextState(byte);
+    case ParserState::kEscape:
+      return EscapeState(byte);
+    case ParserState::kSequence:
+      return SequenceState(byte);
   }
 }
 
@@ -160,8 +165,8 @@ void LocalEmulator::ClearToEndOfLine() {
 }
 
 int16_t LocalEmulator::ClampRow(int row) const {
-  return static_cast<int16_t>(std::clamp(row, static_cast<int>(state_.window_top),
-                                         static_cast<int>(state_.window_bottom)));
+  return static_cast<int16_t>(
+      std::clamp(row, static_cast<int>(state_.window_top), static_cast<int>(state_.window_bottom)));
 }
 
 int16_t LocalEmulator::ClampColumn(int column) const {

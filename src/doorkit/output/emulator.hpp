@@ -90,10 +90,10 @@ class LocalEmulator {
   void SequenceState(uint8_t byte);
 
   // The rules the sequence state hands a byte to.
-  void MusicRules(uint8_t byte);            // ansi_sequences.cpp
-  void AnsiRules(uint8_t byte);             // ansi_sequences.cpp
-  void AvatarCommandRules(uint8_t byte);    // avatar_commands.cpp
-  void AvatarArgumentRules(uint8_t byte);   // avatar_commands.cpp
+  void MusicRules(uint8_t byte);           // ansi_sequences.cpp
+  void AnsiRules(uint8_t byte);            // ansi_sequences.cpp
+  void AvatarCommandRules(uint8_t byte);   // avatar_commands.cpp
+  void AvatarArgumentRules(uint8_t byte);  // avatar_commands.cpp
 
   // Inner steps the rules share (emulator.cpp).
   void LineFeed();

@@ -27,7 +27,8 @@ TEST(ExpandNestedRepeats, RepeatsAndWhatStaysPlain) {
       {"length byte missing", Bytes({'A', 22, 25}), Bytes({'A', 22, 25})},
       {"count byte missing", Bytes({22, 25, 2, 'x', 'y'}), Bytes({22, 25, 2, 'x', 'y'})},
       {"bytes missing", Bytes({22, 25, 5, 'x'}), Bytes({22, 25, 5, 'x'})},
-      {"other codes stay as they are", Bytes({22, 1, 0x1F, 27, '['}), Bytes({22, 1, 0x1F, 27, '['})},
+      {"other codes stay as they are", Bytes({22, 1, 0x1F, 27, '['}),
+       Bytes({22, 1, 0x1F, 27, '['})},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(ExpandNestedRepeats(row.pattern), row.expanded) << row.name;

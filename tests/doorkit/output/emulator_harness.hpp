@@ -30,7 +30,9 @@ struct TerminalSetup {
 };
 
 // ESC followed by the text.
-inline std::string Esc(std::string_view text) { return "\x1b" + std::string(text); }
+inline std::string Esc(std::string_view text) {
+  return "\x1b" + std::string(text);
+}
 
 // Bytes by number, for AVATAR codes and their binary arguments.
 inline std::string Bytes(std::initializer_list<int> bytes) {

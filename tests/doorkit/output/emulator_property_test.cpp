@@ -15,7 +15,7 @@ namespace {
 
 // The bytes that start, continue or end something, so random streams reach every state.
 const std::string kInteresting = Bytes({27, 27, 27, '[', '[', ';', '?', 22, 22, 25, 25, 14, 12, 13,
-                                        10, 9, 8, 0, 1, 2, 3, 4, 5, 6, 7, 11, 255}) +
+                                        10, 9,  8,  0,   1,   2,   3,   4,  5,  6,  7,  11, 255}) +
                                  "0123456789HfABCDsuJKmnMF";
 
 std::string RandomStream(std::mt19937& random) {

@@ -31,8 +31,12 @@ struct Case {
   TerminalSetup setup = {};
 };
 
-std::string Dots(int count) { return std::string(static_cast<size_t>(count), '.'); }
-std::string Blanks(int count) { return std::string(static_cast<size_t>(count), ' '); }
+std::string Dots(int count) {
+  return std::string(static_cast<size_t>(count), '.');
+}
+std::string Blanks(int count) {
+  return std::string(static_cast<size_t>(count), ' ');
+}
 std::string Repeated(char character, int count) {
   return std::string(static_cast<size_t>(count), character);
 }
@@ -43,6 +47,8 @@ const std::string kDigitsRow = [] {
   return row;
 }();
 
+// One case to a row, as far as a row goes.
+// clang-format off
 const TerminalSetup kAvatarOff = {Avatar::kOff};
 const TerminalSetup kMonochrome = {Avatar::kOn, Adapter::kMonochrome};
 const TerminalSetup kSmallWindow = {Avatar::kOn, Adapter::kColour, Window{11, 6, 30, 10}};
@@ -242,6 +248,8 @@ std::vector<Case> WindowCases() {
   };
 }
 
+// clang-format on
+
 std::string Describe(const std::string& text) {
   std::string shown;
   for (unsigned char byte : text) {
@@ -275,8 +283,8 @@ void Check(const Case& test) {
             << "row " << expected.row << " column " << expected.column + static_cast<int>(index);
       }
     }
-    EXPECT_EQ(Describe(text), Describe(expected.text)) << "from row " << expected.row
-                                                       << " column " << expected.column;
+    EXPECT_EQ(Describe(text), Describe(expected.text))
+        << "from row " << expected.row << " column " << expected.column;
   }
 
   const Snapshot whole = terminal.Take();

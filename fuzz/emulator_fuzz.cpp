@@ -1,0 +1,82 @@
+// Feeds arbitrary bytes to the local emulator and stops at the first byte after which
+// the cursor is outside the window or a cell outside the window has changed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "doorkit/output/emulator.hpp"
+#include "platform/local_screen.hpp"
+
+namespace {
+
+using hgp::platform::Cell;
+using hgp::platform::LocalScreen;
+
+struct Window {
+  int left = 1, top = 1, right = 80, bottom = 23;
+  bool Holds(int row, int column) const {
+    return row >= top && row <= bottom && column >= left && column <= right;
+  }
+};
+
+[[noreturn]] void Fail(const char* what, size_t offset) {
+  std::fprintf(stderr, "emulator_fuzz: %s after byte %zu\n", what, offset);
+  std::abort();
+}
+
+Cell Marker(int row, int column) {
+  return Cell{static_cast<uint8_t>('A' + (row + column) % 26), static_cast<uint8_t>(row)};
+}
+
+// The check runs after every byte; kept out of the coverage counters, which only the
+// emulator's own branches should steer.
+__attribute__((no_sanitize("coverage"))) bool OutsideUnchanged(const LocalScreen& screen,
+                                                               const Window& window) {
+  for (int row = 1; row <= LocalScreen::kRows; ++row) {
+    const bool row_inside = row >= window.top && row <= window.bottom;
+    for (int column = 1; column <= LocalScreen::kColumns; ++column) {
+      // Inside the window's rows only the columns beside the window need a look.
+      if (row_inside && column == window.left) column = window.right + 1;
+      if (column > LocalScreen::kColumns) break;
+      if (!(screen.At(row, column) == Marker(row, column))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// A first byte below 8 chooses the set-up (bit 0 AVATAR off, bit 1 monochrome, bit 2 a
+// window from the next four bytes); anything else, a real screen for one, is all stream.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  LocalScreen screen;
+  for (int row = 1; row <= LocalScreen::kRows; ++row) {
+    for (int column = 1; column <= LocalScreen::kColumns; ++column) {
+      Cell marker = Marker(row, column);
+      screen.Put(row, column, marker.character, marker.attribute);
+    }
+  }
+  hgp::doorkit::LocalEmulator emulator(screen);
+  Window window;
+  size_t start = 0;
+  if (size > 0 && data[0] < 8) {
+    const uint8_t flags = data[0];
+    start = 1;
+    emulator.SetAvatar((flags & 1) == 0);
+    emulator.SetMonochrome((flags & 2) != 0);
+    if ((flags & 4) != 0 && size >= 5) {
+      int a = 1 + data[1] % 80, b = 1 + data[2] % 80, c = 1 + data[3] % 23, d = 1 + data[4] % 23;
+      window = {a < b ? a : b, c < d ? c : d, a < b ? b : a, c < d ? d : c};
+      start = 5;
+    }
+  }
+  emulator.SetWindow(window.left, window.top, window.right, window.bottom);
+
+  for (size_t offset = start; offset < size; ++offset) {
+    emulator.EmulateByte(data[offset]);
+    if (!window.Holds(emulator.row(), emulator.column())) Fail("cursor outside the window", offset);
+    if (!OutsideUnchanged(screen, window)) Fail("a cell outside the window changed", offset);
+  }
+  return 0;
+}
