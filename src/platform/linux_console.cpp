@@ -140,6 +140,14 @@ void LinuxConsole::Restore() {
   UnregisterTerminalRestore(descriptor_);
 }
 
+bool LinuxConsole::Resume() {
+  if (started_ || broken_) return started_;
+  if (!Start()) return false;
+  renderer_.Invalidate();
+  drawn_once_ = false;
+  return true;
+}
+
 void LinuxConsole::MeasureSize() {
   winsize size{};
   if (ioctl(descriptor_, TIOCGWINSZ, &size) == 0) {

@@ -69,6 +69,10 @@ class LinuxConsole {
 
   // Puts the terminal back as it was found. Twice is harmless.
   void Restore();
+  // Hands the terminal to another program (the sysop's shell) and takes it back, with
+  // the whole screen drawn again.
+  void Suspend() { Restore(); }
+  bool Resume();
 
  private:
   LinuxConsole(int descriptor, bool owned);

@@ -40,8 +40,7 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
   // node out until this caller has been found or added.
   platform::FileWriter append = call.files.OpenForAppending(kRegistryFile);
   append.LockExclusive();
-  platform::LineReader pairs(call.files.ReadBytes(kRegistryFile),
-                             platform::LineBreaks::kCrLfOrLf);
+  platform::LineReader pairs(call.files.ReadBytes(kRegistryFile), platform::LineBreaks::kCrLfOrLf);
   std::optional<std::string> number;
   std::string last_number;
   while (!pairs.AtEnd()) {

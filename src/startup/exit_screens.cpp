@@ -58,9 +58,15 @@ void FatalErrorScreen(DoorCall& call, int error_number) {
 void RunScreens(DoorCall& call, NextScreen next) {
   for (;;) {
     switch (next.id) {
-      case NextScreen::Id::kMainMenu: next = MainMenu(call); break;
-      case NextScreen::Id::kHelp: next = HelpScreen(call); break;
-      case NextScreen::Id::kExit: next = ExitScreen(call); break;
+      case NextScreen::Id::kMainMenu:
+        next = MainMenu(call);
+        break;
+      case NextScreen::Id::kHelp:
+        next = HelpScreen(call);
+        break;
+      case NextScreen::Id::kExit:
+        next = ExitScreen(call);
+        break;
       // FIXME: the adverts and mail screens come next; until then the menu says so.
       case NextScreen::Id::kPostAdvert:
       case NextScreen::Id::kChooseArea:

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
+#include "startup/version.hpp"
 
 namespace hgp::startup {
-
-inline constexpr std::string_view kVersionText = "1.41";
 
 // The caller's facts the kit needs, as text, exactly as the drop file gave them.
 struct KitCallerFacts {

@@ -38,13 +38,20 @@ NextScreen MainMenu(DoorCall& call) {
     const std::string key = UpperCase(kit.PollKey());
     if (key.size() != 1) continue;
     switch (key[0]) {
-      case 'A': return {NextScreen::Id::kPostAdvert};
-      case 'V': return {NextScreen::Id::kChooseArea};
-      case 'D': return {NextScreen::Id::kDeleteAdvert};
-      case 'H': return {NextScreen::Id::kHelp};
-      case 'Q': return {NextScreen::Id::kExit};
-      case 'C': return {NextScreen::Id::kReadMail};
-      default: break;  // not a menu key: dropped
+      case 'A':
+        return {NextScreen::Id::kPostAdvert};
+      case 'V':
+        return {NextScreen::Id::kChooseArea};
+      case 'D':
+        return {NextScreen::Id::kDeleteAdvert};
+      case 'H':
+        return {NextScreen::Id::kHelp};
+      case 'Q':
+        return {NextScreen::Id::kExit};
+      case 'C':
+        return {NextScreen::Id::kReadMail};
+      default:
+        break;  // not a menu key: dropped
     }
   }
 }

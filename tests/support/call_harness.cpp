@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "startup/start_up.hpp"
+
 namespace hgp::testing {
 
 namespace {
@@ -263,6 +265,14 @@ doorkit::ExitReason CallHarness::RunKit(const std::function<void(doorkit::DoorKi
     NoteStatusRow();
     return exit.reason;
   }
+}
+
+}  // namespace hgp::testing
+
+namespace hgp::testing {
+
+doorkit::ExitReason CallHarness::RunCall(startup::CallerRecord& caller, platform::Files& files) {
+  return startup::RunCall(caller, doorkit::KitDevices{clock_, screen_, keyboard_, serial_}, files);
 }
 
 }  // namespace hgp::testing

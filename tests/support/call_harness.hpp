@@ -18,10 +18,12 @@
 
 #include "doorkit/control/door_kit.hpp"
 #include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "platform/local_keyboard.hpp"
 #include "platform/local_screen.hpp"
 #include "serial/line_driver.hpp"
 #include "serial/serial_driver.hpp"
+#include "startup/caller_record.hpp"
 #include "startup/kit_tables.hpp"
 
 namespace hgp::testing {
@@ -111,6 +113,10 @@ class CallHarness {
   // Starts the kit as the door does, runs `body`, and leaves the door normally when the
   // body returns; the reason the call ended.
   doorkit::ExitReason RunKit(const std::function<void(doorkit::DoorKit&)>& body);
+
+  // Runs a whole call of the door for `caller`, from the kit's start to the end of the
+  // call, on `files`; the reason the call ended.
+  doorkit::ExitReason RunCall(startup::CallerRecord& caller, platform::Files& files);
 
   // What happened.
   const std::string& sent() const { return line_.sent_; }
