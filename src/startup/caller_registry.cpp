@@ -2,18 +2,12 @@
 
 #include <string>
 
+#include "doorkit/output/door_text.hpp"
 #include "startup/probe_file.hpp"
 
 namespace hgp::startup {
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // The value of a number line: its leading digits after any blanks; none counts as 0.
 int32_t NumberLineValue(std::string_view line) {
@@ -45,7 +39,8 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
   std::string last_number;
   while (!pairs.AtEnd()) {
     const std::string name = pairs.ReadLine();
-    last_number = Trim(pairs.ReadLine());  // a name without a number line fails with 62
+    last_number = std::string(
+        doorkit::TrimBlanks(pairs.ReadLine()));  // a name without a number line fails with 62
     if (name == call.caller.CallerName) {
       number = last_number;
       break;

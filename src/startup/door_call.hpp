@@ -5,10 +5,13 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
+#include "doorkit/output/door_text.hpp"
 #include "platform/files.hpp"
 #include "startup/caller_record.hpp"
 
 namespace hgp::startup {
+
+using doorkit::UpperCase;
 
 struct DoorCall {
   doorkit::DoorKit& kit;
@@ -36,8 +39,5 @@ NextScreen ExitScreen(DoorCall& call);
 
 // Runs screens from `first` until one of them ends the call.
 [[noreturn]] void RunScreens(DoorCall& call, NextScreen first);
-
-// A to z upper-cased, nothing else touched, as the door compares names and keys.
-std::string UpperCase(std::string_view text);
 
 }  // namespace hgp::startup

@@ -2,19 +2,13 @@
 
 #include <string>
 
+#include "doorkit/output/door_text.hpp"
 #include "startup/kit_tables.hpp"
 #include "startup/screen_file.hpp"
 
 namespace hgp::startup {
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // One answer typed into a field of 79 characters in yellow on blue.
 std::string AskSetupLine(doorkit::DoorKit& kit) {
@@ -46,15 +40,15 @@ NextScreen FirstRunSetup(DoorCall& call) {
     kit.PrintText("Path To Haggleport " + std::string(kVersionText) + ". ");
     kit.SetColour(10, 0);
     kit.PrintLine("(EG: C:\\RA\\HGPORT):");
-    home = Trim(AskSetupLine(kit));
+    home = std::string(doorkit::TrimBlanks(AskSetupLine(kit)));
     // A Linux sysop's trailing slash is the trailing backslash of a DOS path.
     if (!home.empty() && (home.back() == '\\' || home.back() == '/')) home.pop_back();
-    home = Trim(home);
+    home = std::string(doorkit::TrimBlanks(home));
   }
 
   kit.PrintLine("");
   kit.PrintLine("SysOp's Name As If Logged Into This Door: ");
-  const std::string sysop = Trim(AskSetupLine(kit));
+  const std::string sysop = std::string(doorkit::TrimBlanks(AskSetupLine(kit)));
 
   platform::FileWriter config = call.files.OpenForWriting(kConfigFile);
   config.WriteLine(UpperCase(home));

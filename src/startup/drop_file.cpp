@@ -6,6 +6,7 @@
 #include <exception>
 #include <span>
 
+#include "doorkit/output/door_text.hpp"
 #include "doorkit/output/proper_name.hpp"
 
 namespace hgp::startup {
@@ -53,25 +54,8 @@ constexpr Layout kEzydropLayout{kEzydropFields, 8};
 constexpr size_t kBirthdateLine = 32;
 constexpr size_t kMainDirectoryLine = 33;
 
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCased(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = AsciiUpper(c);
-  return result;
-}
-
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
 }
 
 std::string Taken(std::string_view line, Take take) {
@@ -110,7 +94,7 @@ DropFileError Failure(const std::string& path, DropFileError::Reason reason, std
 std::string DropFilePathFromTail(std::string_view tail) {
   const size_t first = tail.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  return UpperCased(tail.substr(first));
+  return doorkit::UpperCase(tail.substr(first));
 }
 
 DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
@@ -122,7 +106,7 @@ DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
 }
 
 std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line) {
-  const std::string text = UpperCased(TrimBlanks(line));
+  const std::string text = doorkit::UpperCase(doorkit::TrimBlanks(line));
   if (text == "COM0:STDIO") {
     serial::LineSpec spec;
     spec.kind = serial::LineSpec::Kind::kStdio;
@@ -192,7 +176,7 @@ DropFileResult ReadDropFile(std::string_view tail, const PathExists& exists,
   }
   caller.EmulationText = "1";
   caller.Location.clear();
-  caller.CallerName = doorkit::ProperName(TrimBlanks(caller.CallerName));
+  caller.CallerName = doorkit::ProperName(doorkit::TrimBlanks(caller.CallerName));
   // Adverts, and the right to delete them, hang on the alias: a blank one would make
   // every caller without an alias the owner of every such advert.
   if (IsBlank(caller.Alias)) caller.Alias = caller.CallerName;

@@ -8,14 +8,6 @@
 
 namespace hgp::startup {
 
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 NextScreen MainMenu(DoorCall& call) {
   doorkit::DoorKit& kit = call.kit;
   call.files.ChangeDirectory(call.door_path);

@@ -59,22 +59,6 @@ int FakeLine::WaitDescriptor() const {
   return carrier_lost_ ? -1 : CallHarness::kLineDescriptor;
 }
 
-std::optional<platform::LocalKey> ScriptedKeyboard::Peek() {
-  if (keys_.empty()) return std::nullopt;
-  return keys_.front();
-}
-
-std::optional<platform::LocalKey> ScriptedKeyboard::Take() {
-  if (keys_.empty()) return std::nullopt;
-  platform::LocalKey key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
-int ScriptedKeyboard::WaitDescriptor() const {
-  return CallHarness::kKeyboardDescriptor;
-}
-
 uint32_t FakeClock::TickCount() {
   return call_.ticks();
 }
@@ -153,7 +137,7 @@ double CallHarness::ElapsedSeconds() const {
 bool CallHarness::InputPending(std::span<const int> descriptors) const {
   for (int descriptor : descriptors) {
     if (descriptor == kLineDescriptor && !line_.input_.empty()) return true;
-    if (descriptor == kKeyboardDescriptor && !keyboard_.keys_.empty()) return true;
+    if (descriptor == kKeyboardDescriptor && keyboard_.waiting() > 0) return true;
   }
   return false;
 }
@@ -190,7 +174,7 @@ bool CallHarness::Deliver() {
         for (char c : step.text) line_.input_.push_back(static_cast<uint8_t>(c));
         break;
       case Step::Kind::kSysop:
-        keyboard_.keys_.push_back(step.key);
+        keyboard_.Push(step.key);
         break;
       case Step::Kind::kDropCarrier:
         line_.carrier_lost_ = true;

@@ -25,6 +25,7 @@
 #include "serial/serial_driver.hpp"
 #include "startup/caller_record.hpp"
 #include "startup/kit_tables.hpp"
+#include "support/fake_keyboard.hpp"
 
 namespace hgp::testing {
 
@@ -60,14 +61,6 @@ class FakeLine final : public serial::LineDriver {
 
  private:
   CallHarness& call_;
-};
-
-class ScriptedKeyboard final : public platform::LocalKeyboard {
- public:
-  std::optional<platform::LocalKey> Peek() override;
-  std::optional<platform::LocalKey> Take() override;
-  int WaitDescriptor() const override;
-  std::deque<platform::LocalKey> keys_;
 };
 
 class FakeClock final : public platform::Clock {
@@ -172,7 +165,7 @@ class CallHarness {
 
   FakeClock clock_;
   platform::LocalScreen screen_;
-  ScriptedKeyboard keyboard_;
+  FakeKeyboard keyboard_{kKeyboardDescriptor};
   FakeLine line_;
   serial::SerialDriver serial_;
 };

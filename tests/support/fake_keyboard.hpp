@@ -10,8 +10,11 @@ namespace hgp::testing {
 
 class FakeKeyboard final : public platform::LocalKeyboard {
  public:
+  // `wait_descriptor` stands for the keyboard in a fake clock's wait; -1 for none.
+  explicit FakeKeyboard(int wait_descriptor = -1) : wait_descriptor_(wait_descriptor) {}
   std::optional<platform::LocalKey> Peek() override;
   std::optional<platform::LocalKey> Take() override;
+  int WaitDescriptor() const override { return wait_descriptor_; }
 
   // Ordinary keys, one per byte.
   void PushText(std::string_view text);
@@ -24,6 +27,7 @@ class FakeKeyboard final : public platform::LocalKeyboard {
   size_t waiting() const { return keys_.size(); }
 
  private:
+  int wait_descriptor_;
   std::deque<platform::LocalKey> keys_;
 };
 

@@ -4,16 +4,12 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
+#include "doorkit/output/door_text.hpp"
 
 namespace hgp::doorkit {
 
 namespace {
 constexpr char kNul = 0, kBackspace = 8, kCarriageReturn = 13, kEscape = 27;
-
-char UpperCase(char c) {
-  // Only a to z: the door's upper-casing leaves the PC's accented letters alone.
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 }  // namespace
 
 void DoorKit::InputLine(std::string_view prompt, std::string& result, int& foreground,
@@ -37,7 +33,7 @@ void DoorKit::InputLine(std::string_view prompt, std::string& result, int& foreg
   for (;;) {
     WaitKey();
     char key = ReadKey()[0];
-    if (upper_case) key = UpperCase(key);
+    if (upper_case) key = AsciiUpper(key);
     if (key == kNul) continue;  // an extended local key
     if (key == kCarriageReturn) break;
     if (key == kEscape) {

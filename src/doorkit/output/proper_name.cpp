@@ -1,20 +1,9 @@
 // Capitalisation of names.
 #include "doorkit/output/proper_name.hpp"
 
+#include "doorkit/output/door_text.hpp"
+
 namespace hgp::doorkit {
-
-namespace {
-
-// ASCII only: the C library's toupper depends on the locale, and the door's bytes are
-// the PC character set, whose upper half must pass through unchanged.
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
 
 std::string ProperName(std::string_view text) {
   std::string name(text);
