@@ -237,7 +237,7 @@ doorkit::ExitReason CallHarness::RunKit(const std::function<void(doorkit::DoorKi
   doorkit::DoorSettings settings = startup::BuildDoorSettings();
   if (tune_tables) tune_tables(messages, settings);
 
-  doorkit::DoorKit kit(doorkit::KitDevices{clock_, screen_, keyboard_, serial_});
+  doorkit::DoorKit kit(doorkit::KitDevices{clock_, screen_, keyboard_, serial_, shell});
   try {
     int driver_mode = 0;
     int open_status = 0;
@@ -256,7 +256,8 @@ doorkit::ExitReason CallHarness::RunKit(const std::function<void(doorkit::DoorKi
 namespace hgp::testing {
 
 doorkit::ExitReason CallHarness::RunCall(startup::CallerRecord& caller, platform::Files& files) {
-  return startup::RunCall(caller, doorkit::KitDevices{clock_, screen_, keyboard_, serial_}, files);
+  return startup::RunCall(caller, doorkit::KitDevices{clock_, screen_, keyboard_, serial_, shell},
+                          files);
 }
 
 }  // namespace hgp::testing

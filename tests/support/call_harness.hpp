@@ -100,6 +100,9 @@ class CallHarness {
   CallHarness& DropCarrier();                       // the caller hangs up
   CallHarness& Signal(int signal_number);           // the BBS signals the door
 
+  // The sysop's shell for Alt-J; none unless a test gives one.
+  platform::Shell* shell = nullptr;
+
   // Changes to the tables before the kit starts.
   std::function<void(doorkit::DoorMessages&, doorkit::DoorSettings&)> tune_tables;
 
