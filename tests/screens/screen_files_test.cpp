@@ -13,6 +13,10 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/cp437.hpp"
+#include "platform/files.hpp"
+#include "platform/local_screen.hpp"
+#include "startup/preview.hpp"
 #include "support/temp_directory.hpp"
 
 namespace {
@@ -242,6 +246,33 @@ TEST_P(ScreenFile, ClearsAndFitsAboveTheStatusAreaWithoutWrapping) {
   const auto [row, column] = terminal.Cursor();
   EXPECT_EQ(column, 1);
   EXPECT_LE(row + GetParam().rows_after, kPictureRows) << "the door's own lines would scroll";
+}
+
+// The sysop's mirror, drawn by the door's own emulator, must show what the caller's
+// terminal shows: the same glyph and colours in every cell, the cursor in the same place.
+TEST_P(ScreenFile, TheDoorsMirrorShowsWhatTheCallerSees) {
+  const std::string bytes = ReadScreen(GetParam().file);
+  hgp::platform::LocalScreen mirror;
+  hgp::startup::DrawScreenFile(bytes, mirror);
+
+  CallerTerminal terminal;
+  for (const std::string& line : hgp::platform::ScreenFileLines(bytes)) {
+    terminal.Feed(line);
+    terminal.Feed("\r\n");
+  }
+  for (int row = 1; row <= kTerminalRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const hgp::platform::Cell cell = mirror.At(row, column);
+      const Cell seen = terminal.At(row, column);
+      ASSERT_EQ(static_cast<char32_t>(hgp::platform::kCp437[cell.character]), seen.glyph)
+          << "row " << row << ", column " << column;
+      ASSERT_EQ(cell.attribute / 16 % 8, seen.background) << "row " << row << ", column " << column;
+      if (seen.glyph != U' ') {
+        ASSERT_EQ(cell.attribute % 16, seen.foreground) << "row " << row << ", column " << column;
+      }
+    }
+  }
+  EXPECT_EQ(std::make_pair(mirror.cursor_row(), mirror.cursor_column()), terminal.Cursor());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPictures, ScreenFile, ::testing::ValuesIn(kScreens),
