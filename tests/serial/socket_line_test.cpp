@@ -1,6 +1,7 @@
 // Sockets carrying the call: telnet:'s work done both ways, none of it on socket: or tcp:,
 // and the connections tcp: cannot make.
 #include <netinet/in.h>
+#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -83,6 +84,11 @@ TEST(TcpLine, ARefusedConnectionIsAClearOpenError) {
 }
 
 TEST(TcpLine, AHostNameIsLookedUpAndEachAddressTried) {
+  addrinfo* found = nullptr;
+  if (getaddrinfo("localhost", nullptr, nullptr, &found) != 0) {
+    GTEST_SKIP() << "this machine has no name for localhost (no /etc/hosts?)";
+  }
+  freeaddrinfo(found);
   // localhost may name ::1 first; the listener is on 127.0.0.1 only.
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};

@@ -24,6 +24,9 @@ class ProbeOnHost : public ::testing::TestWithParam<HostKind> {
     host_.AddDirectory("c");
     host_.AddDirectory("home/MESSAGES");
   }
+  void SetUp() override {
+    if (!host_.OrdinaryUserCanReachTree()) GTEST_SKIP() << "no ordinary user can reach the tree";
+  }
 
   // Drive C: is the directory "c", and the door runs in "home".
   Files MakeFiles() {

@@ -84,6 +84,23 @@ void TestHost::MakeUnreadable(const std::string& relative) {
   }
 }
 
+bool TestHost::OrdinaryUserCanReachTree() {
+  if (kind_ == HostKind::kMemory || ::geteuid() != 0) return true;
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(1);
+    }
+    // The tree is handed to nobody only later; its ancestors must already let others through.
+    ::_exit(::access(std::filesystem::path(root_).parent_path().c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int TestHost::RunAsOrdinaryUser(const std::function<int()>& body) {
   if (kind_ == HostKind::kMemory || ::geteuid() != 0) return body();
   // Hand the tree to nobody, keeping each entry's mode, so the modes the test set bind.

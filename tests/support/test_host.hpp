@@ -41,6 +41,10 @@ class TestHost {
   // Runs `body` where file permissions bind: directly, or for the Linux host under root
   // in a child process as the user nobody (the tree handed to nobody first). Answers
   // what `body` answers, which must lie in 0..255.
+  // False when an ordinary user cannot reach the test tree at all (a machine whose
+  // directories above it are closed to others, as in some build chroots): tests that
+  // need permissions to bind must then be skipped.
+  bool OrdinaryUserCanReachTree();
   int RunAsOrdinaryUser(const std::function<int()>& body);
 
  private:
