@@ -19,18 +19,28 @@ Cell LocalScreen::At(int row, int column) const {
 
 void LocalScreen::Put(int row, int column, uint8_t character, uint8_t attribute) {
   if (!OnScreen(row, column)) return;
-  cells_[(row - 1) * kColumns + (column - 1)] = Cell{character, attribute};
+  Cell& cell = cells_[(row - 1) * kColumns + (column - 1)];
+  const Cell wanted{character, attribute};
+  // Only a real change counts, so the console is not redrawn for the same picture.
+  if (cell == wanted) return;
+  cell = wanted;
   ++version_;
 }
 
 void LocalScreen::WriteAt(std::string_view text, int row, int column, uint8_t attribute) {
   if (row < 1 || column < 1) return;
   size_t offset = static_cast<size_t>(row - 1) * kColumns + static_cast<size_t>(column - 1);
+  bool changed = false;
   for (char byte : text) {
     if (offset >= cells_.size()) break;
-    cells_[offset++] = Cell{static_cast<uint8_t>(byte), attribute};
+    const Cell wanted{static_cast<uint8_t>(byte), attribute};
+    if (cells_[offset] != wanted) {
+      cells_[offset] = wanted;
+      changed = true;
+    }
+    ++offset;
   }
-  ++version_;
+  if (changed) ++version_;
 }
 
 void LocalScreen::Scroll(ScrollDirection direction, Area area, int lines, uint8_t attribute) {

@@ -74,7 +74,7 @@ TEST(LocalScreen, DumpCutsTrailingBlanks) {
   EXPECT_EQ(screen.Dump().substr(0, 10), "Hello\n  x\n");
 }
 
-TEST(LocalScreen, VersionMovesOnEveryChange) {
+TEST(LocalScreen, VersionMovesOnEveryChangeAndOnlyThen) {
   LocalScreen screen;
   uint64_t before = screen.version();
   screen.SetCursor(1, 1);  // no change
@@ -83,6 +83,14 @@ TEST(LocalScreen, VersionMovesOnEveryChange) {
   EXPECT_GT(screen.version(), before);
   before = screen.version();
   screen.Put(1, 1, 'x', 7);
+  EXPECT_GT(screen.version(), before);
+  // The call clock rewrites the same minutes many times a second: no redraw for that.
+  screen.WriteAt(" 5 min. ", 25, 72, 0x1B);
+  before = screen.version();
+  screen.WriteAt(" 5 min. ", 25, 72, 0x1B);
+  screen.Put(1, 1, 'x', 7);
+  EXPECT_EQ(screen.version(), before);
+  screen.WriteAt(" 4 min. ", 25, 72, 0x1B);
   EXPECT_GT(screen.version(), before);
 }
 
