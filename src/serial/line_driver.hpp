@@ -64,7 +64,7 @@ class LineOpenError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Opens the driver for the spec; LineOpenError with a clear reason when it cannot.
+// Opens the driver the LineSpec names; LineOpenError with a clear reason when it cannot.
 std::unique_ptr<LineDriver> OpenLine(const LineSpec& spec, const LineOptions& options);
 
 // The driver for no line at all: every operation harmless.
