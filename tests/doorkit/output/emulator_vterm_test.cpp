@@ -491,7 +491,8 @@ TEST(LocalEmulatorAgainstVterm, RandomStreamsOfTheSharedSubsetDrawAlike) {
     const std::string stream = StreamWriter(seed).Write();
     ASSERT_EQ(WhyItMayDiffer(stream), "") << "seed " << seed << ": " << Escaped(stream);
     const std::string differences = DrawBoth(stream);
-    ASSERT_EQ(differences, "") << "seed " << seed << "\n" << Escaped(stream);
+    ASSERT_TRUE(differences.empty()) << "seed " << seed << "\n"
+                                     << differences << "stream: " << Escaped(stream);
   }
 }
 
@@ -557,7 +558,8 @@ TEST(LocalEmulatorAgainstVterm, CorpusScreensOfTheSharedSubsetDrawAlike) {
     }
     std::cout << "compared " << name << "\n";
     ++compared;
-    EXPECT_EQ(DrawBoth(sent), "") << name;
+    const std::string differences = DrawBoth(sent);
+    EXPECT_TRUE(differences.empty()) << name << "\n" << differences;
   }
   // A filter that lets nothing through would compare nothing and pass.
   EXPECT_GT(compared, 0);
