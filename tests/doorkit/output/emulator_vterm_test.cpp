@@ -141,8 +141,8 @@ class ReferenceTerminal {
         return;
       }
       if (byte == 'u') {
-        pending_ += "\x1b[" + std::to_string(saved_.first) + ";" +
-                    std::to_string(saved_.second) + "H";
+        pending_ +=
+            "\x1b[" + std::to_string(saved_.first) + ";" + std::to_string(saved_.second) + "H";
         return;
       }
       pending_ += "\x1b[";
@@ -224,8 +224,8 @@ std::string Differences(const LocalSide& local, const ReferenceTerminal& referen
     if (cells_named == 0) continue;
     ++rows_shown;
     out << "row " << row << " (" << cells_named << " cells differ)\n"
-        << "  emulator |"
-        << RowGlyphs(row, [&](int r, int c) { return local.screen.At(r, c); }) << "|\n"
+        << "  emulator |" << RowGlyphs(row, [&](int r, int c) { return local.screen.At(r, c); })
+        << "|\n"
         << "  libvterm |" << RowGlyphs(row, [&](int r, int c) { return reference.At(r, c); })
         << "|\n"
         << cells;
@@ -299,8 +299,8 @@ Parameters ReadParameters(std::string_view body) {
       result.problem = "an empty parameter";
       return result;
     }
-    if (field.size() > 3 || !std::all_of(field.begin(), field.end(),
-                                         [](char c) { return c >= '0' && c <= '9'; })) {
+    if (field.size() > 3 ||
+        !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       result.problem = "parameter \"" + std::string(field) + "\"";
       return result;
     }
@@ -379,12 +379,14 @@ std::string WhyItMayDiffer(std::string_view bytes) {
     if (wrap_pending && !printed) return "column 80 written, then no character" + at;
     const bool last = index + 1 == tokens.size();
     const std::string_view next = last ? std::string_view() : tokens[index + 1].bytes;
-    if (token.bytes == "\b" && (last || next.size() != 1 || !Printable(static_cast<uint8_t>(next[0]))))
+    if (token.bytes == "\b" &&
+        (last || next.size() != 1 || !Printable(static_cast<uint8_t>(next[0]))))
       return "a backspace not followed by a character" + at;
     if (token.bytes == "\x1b[2J" && reference.Cursor() != std::pair{1, 1} &&
         (last || !IsCursorPosition(next)))
       return "ESC[2J away from home not followed by a cursor position" + at;
-    const bool lands_in_last_column = printed && !wrap_pending && reference.Cursor().second == kColumns;
+    const bool lands_in_last_column =
+        printed && !wrap_pending && reference.Cursor().second == kColumns;
     reference.Feed(token.bytes);
     wrap_pending = lands_in_last_column;
   }
@@ -443,8 +445,8 @@ class StreamWriter {
     }
   }
   std::string Colours() {
-    static constexpr int kShared[] = {0, 1, 5, 30, 31, 32, 33, 34, 35, 36, 37,
-                                      40, 41, 42, 43, 44, 45, 46, 47};
+    static constexpr int kShared[] = {0,  1,  5,  30, 31, 32, 33, 34, 35, 36,
+                                      37, 40, 41, 42, 43, 44, 45, 46, 47};
     std::string parameters;
     const int count = Between(0, 4);
     for (int index = 0; index < count; ++index) {
@@ -511,12 +513,18 @@ TEST(LocalEmulatorAgainstVterm, EachDeliberateDifferenceShowsAndIsKeptOut) {
       {"ED 0 clears the whole window", "top\x1b[2;1Hbelow\x1b[1;2H\x1b[0J"},
       {"backspace blanks the cell", "abc\b"},
       {"tab stops", "\tx"},
-      {"form feed", "ab\x0c" "c"},
+      {"form feed",
+       "ab\x0c"
+       "c"},
       {"empty first parameter", "\x1b[;5Hx"},
       {"reverse keeps bright in place", "\x1b[1;31;44m\x1b[7mx"},
       {"unknown final drawn", "\x1b[?25lx"},
-      {"ESC without [", "\x1b" "Ax"},
-      {"BEL drawn", "a\x07" "b"},
+      {"ESC without [",
+       "\x1b"
+       "Ax"},
+      {"BEL drawn",
+       "a\x07"
+       "b"},
       {"ANSI music swallowed", "\x1b[MFT120 C\x0ex"},
   };
   for (const Case& c : cases) {
@@ -549,7 +557,8 @@ TEST(LocalEmulatorAgainstVterm, CorpusScreensOfTheSharedSubsetDrawAlike) {
   ASSERT_FALSE(files.empty());
   int compared = 0;
   for (const fs::path& path : files) {
-    const std::string name = path.parent_path().filename().string() + "/" + path.filename().string();
+    const std::string name =
+        path.parent_path().filename().string() + "/" + path.filename().string();
     const std::string sent = AsSent(ReadFile(path));
     const std::string reason = WhyItMayDiffer(sent);
     if (!reason.empty()) {
