@@ -2,6 +2,7 @@
 // whole as the door feeds a screen file, beside libvterm's parser and screen on the same
 // bytes in the same run, with the ratio of the two printed at the end.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <cstdio>
@@ -82,6 +83,8 @@ BENCHMARK(EmulatePlainText);
 // The console report, and at the end how many times libvterm's rate the emulator's is.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so a log of the run stays plain text.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto rate = run.counters.find("bytes_per_second");
