@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <time.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -225,10 +226,34 @@ CpuSample SampleCpu(pid_t pid) {
   return sample;
 }
 
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// While the door idles, this thread does nothing but wake once a tick (55 ms) in poll(),
+// as the door's wait does: what any such wait costs on this host, for comparison.
+// Returns the CPU seconds it used.
+double BarePollLoop(Clock::time_point until) {
+  int never[2];
+  if (pipe(never) != 0) Fail(Errno("pipe"));
+  const double start = ThreadCpuSeconds();
+  pollfd watched{never[0], POLLIN, 0};
+  for (auto now = Clock::now(); now < until; now = Clock::now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    poll(&watched, 1, static_cast<int>(std::min<long long>(55, left + 1)));
+  }
+  const double used = ThreadCpuSeconds() - start;
+  close(never[0]);
+  close(never[1]);
+  return used;
+}
+
 void MeasureIdle(pid_t pid, int seconds) {
   const CpuSample before = SampleCpu(pid);
   const auto start = Clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const double floor_cpu = BarePollLoop(start + std::chrono::seconds(seconds));
   const CpuSample after = SampleCpu(pid);
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
 
@@ -242,6 +267,8 @@ void MeasureIdle(pid_t pid, int seconds) {
               100.0 * on_cpu / wall);
   std::printf("  wake-ups:              %ld = %.1f a second\n", after.wakeups - before.wakeups,
               static_cast<double>(after.wakeups - before.wakeups) / wall);
+  std::printf("  this host's floor:     %.4f%% of one core for a bare poll() loop of one tick\n",
+              100.0 * floor_cpu / wall);
 }
 
 void MeasureEcho(int socket, DoorOutput& output, int rounds) {
