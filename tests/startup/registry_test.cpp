@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Jane Doe", "003", "Jane Doe Jr\r\n1\r\nJANE DOE\r\n2\r\nJane Doe\r\n3\r\n"},
         RegistryCase{"FourDigitsStayAsTheyAre", "Ann\r\n1041\r\n", "Jane Doe", "1042",
                      "Ann\r\n1041\r\nJane Doe\r\n1042\r\n"},
+        RegistryCase{"ALastLineWithoutItsEndingIsEndedFirst", "Ann\r\n1\nBob\n2", "Jane Doe",
+                     "003", "Ann\r\n1\nBob\n2\r\nJane Doe\r\n3\r\n"},
         RegistryCase{"AKnownCallerInAFullRegistryStillGetsIn", "Jane Doe\r\n1\r\nAnn\r\n32767\r\n",
                      "Jane Doe", "001", "Jane Doe\r\n1\r\nAnn\r\n32767\r\n"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
