@@ -15,11 +15,11 @@ namespace hgp::startup {
 namespace {
 
 using doorkit::ExitReason;
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::CallerNamed;
 using testing::CallHarness;
 using testing::DoorHome;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 size_t Count(const std::string& text, std::string_view part) {
   size_t count = 0;
@@ -60,6 +60,10 @@ struct KeyCase {
   NextScreen::Id next;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.keys);
+}
+
 class MenuKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(MenuKeys, StartTheirScreenInEitherCase) {
@@ -71,25 +75,23 @@ TEST_P(MenuKeys, StartTheirScreenInEitherCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuKeys,
-    ::testing::Values(KeyCase{"a", NextScreen::Id::kPostAdvert},
-                      KeyCase{"A", NextScreen::Id::kPostAdvert},
-                      KeyCase{"v", NextScreen::Id::kChooseArea},
-                      KeyCase{"V", NextScreen::Id::kChooseArea},
-                      KeyCase{"d", NextScreen::Id::kDeleteAdvert},
-                      KeyCase{"D", NextScreen::Id::kDeleteAdvert},
-                      KeyCase{"h", NextScreen::Id::kHelp}, KeyCase{"H", NextScreen::Id::kHelp},
-                      KeyCase{"q", NextScreen::Id::kExit}, KeyCase{"Q", NextScreen::Id::kExit},
-                      KeyCase{"c", NextScreen::Id::kReadMail},
-                      KeyCase{"C", NextScreen::Id::kReadMail},
-                      // Anything else is dropped and the menu keeps waiting.
-                      KeyCase{"\r 7x\x1b!\xe1z\x01q", NextScreen::Id::kExit}));
+    ::testing::Values(
+        KeyCase{"a", NextScreen::Id::kPostAdvert}, KeyCase{"A", NextScreen::Id::kPostAdvert},
+        KeyCase{"v", NextScreen::Id::kChooseArea}, KeyCase{"V", NextScreen::Id::kChooseArea},
+        KeyCase{"d", NextScreen::Id::kDeleteAdvert}, KeyCase{"D", NextScreen::Id::kDeleteAdvert},
+        KeyCase{"h", NextScreen::Id::kHelp}, KeyCase{"H", NextScreen::Id::kHelp},
+        KeyCase{"q", NextScreen::Id::kExit}, KeyCase{"Q", NextScreen::Id::kExit},
+        KeyCase{"c", NextScreen::Id::kReadMail}, KeyCase{"C", NextScreen::Id::kReadMail},
+        // Anything else is dropped and the menu keeps waiting.
+        KeyCase{"\r 7x\x1b!\xe1z\x01q", NextScreen::Id::kExit}));
 
 TEST(MainMenu, LaysTheVersionAndTheSysopNoteOverThePicture) {
   DoorHome home;
   CallHarness call;
   call.AfterSeeing("1.41.").Caller("q");
   const MenuVisit visit = VisitMenu(home, call, true);
-  EXPECT_THAT(visit.sent, ::testing::StartsWith("\x1b[0m\x1b[2J" + std::string(testing::kMenuPicture)));
+  EXPECT_THAT(visit.sent,
+              ::testing::StartsWith("\x1b[0m\x1b[2J" + std::string(testing::kMenuPicture)));
   ASSERT_GE(visit.row8.size(), 41u) << visit.row8;
   EXPECT_EQ(visit.row8.substr(36), "1.41.");
   EXPECT_EQ(visit.version_attribute, 0x1A) << "light green on blue";
@@ -143,8 +145,8 @@ TEST(MainMenu, AMissingPictureIsNamedInFullAndTheKeysStillWork) {
   CallHarness call;
   call.AfterSeeing("1.41.").Caller("h");
   const MenuVisit visit = VisitMenu(home, call, false);
-  EXPECT_THAT(visit.sent,
-              ::testing::StartsWith("\x1b[0m\x1b[2JFile Not Found: /SRV/BBS/HGPORT\\HGP-MENU.ANS\r\n"));
+  EXPECT_THAT(visit.sent, ::testing::StartsWith(
+                              "\x1b[0m\x1b[2JFile Not Found: /SRV/BBS/HGPORT\\HGP-MENU.ANS\r\n"));
   EXPECT_EQ(visit.next.id, NextScreen::Id::kHelp);
 }
 
@@ -190,11 +192,12 @@ TEST(ExitScreen, ShowsItsPictureWaitsForEnterAndSaysGoodbye) {
   const std::string sent = call.sent();
   const size_t exit = sent.find("\x1b[0m\x1b[2J<exit picture>");
   ASSERT_NE(exit, std::string::npos) << sent;
-  EXPECT_THAT(sent.substr(exit),
-              ::testing::StartsWith(
-                  "\x1b[0m\x1b[2J<exit picture>\r\nEnter: \x1b[30m \x1b[1D"
-                  "\x1b[37m\r\n\x1b[0m\x1b[2J"
-                  "\r\n Haggleport Version 1.41.\r\n\r\n Please Wait While The BBS Reloads...\r\n"));
+  EXPECT_THAT(
+      sent.substr(exit),
+      ::testing::StartsWith(
+          "\x1b[0m\x1b[2J<exit picture>\r\nEnter: \x1b[30m \x1b[1D"
+          "\x1b[37m\r\n\x1b[0m\x1b[2J"
+          "\r\n Haggleport Version 1.41.\r\n\r\n Please Wait While The BBS Reloads...\r\n"));
   // One second's pause before the door is left.
   EXPECT_GE(call.ElapsedSeconds() - static_cast<double>(call.WaitedTicksWhenSent(
                                         " Please Wait While The BBS Reloads...")) /

@@ -1,14 +1,13 @@
 // The real haggleport program as a board runs it: no terminal, a clean environment,
 // the caller on a socket it inherits. Every run has a deadline, so nothing hangs.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -195,7 +194,8 @@ class SocketCall : public ::testing::Test {
     }
     home_.Write("DOOR.SYS", DoorSys());
     int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) throw std::runtime_error("sp");
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+      throw std::runtime_error("sp");
     caller_ = pair[0];
     door_.emplace(std::vector<std::string>{"--line=socket:" + std::to_string(pair[1]),
                                            "--console=none", "--home=" + home_.str(), "DOOR.SYS"},
@@ -210,7 +210,8 @@ class SocketCall : public ::testing::Test {
   bool ReadUntil(std::string_view text) {
     const auto deadline = Clock::now() + kLimit;
     while (received_.find(text, seen_) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return false;
       pollfd watched{caller_, POLLIN, 0};
       if (poll(&watched, 1, static_cast<int>(left.count())) <= 0) continue;

@@ -1,17 +1,15 @@
 // The caller registry and the lock-out list as calls meet them: the number a caller
 // gets, what HGPUSERS.INF holds afterwards, who is turned away; and several nodes
 // registering at the same moment on one real home directory.
-#include "startup/caller_registry.hpp"
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 
 #include "platform/linux_file_system.hpp"
+#include "startup/caller_registry.hpp"
 #include "support/call_harness.hpp"
 #include "support/door_home.hpp"
 #include "support/temp_directory.hpp"
@@ -20,11 +18,11 @@ namespace hgp::startup {
 namespace {
 
 using doorkit::ExitReason;
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::CallerNamed;
 using testing::CallHarness;
 using testing::DoorHome;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // A call that reaches the menu and quits there; what the caller saw.
 struct Visit {
@@ -46,7 +44,7 @@ struct RegistryCase {
   const char* name;
   std::string registry;  // before the call; no file when empty
   std::string caller;
-  std::string number;     // CallerNumber afterwards
+  std::string number;      // CallerNumber afterwards
   std::string afterwards;  // the registry after the call
 };
 
@@ -81,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RegistryCase{"TheFirstCallerEver", "", "Jane Doe", "001", "Jane Doe\r\n1\r\n"},
         RegistryCase{"AKnownCallerKeepsTheirNumber", kTwelve, "Jane Doe", "012", kTwelve},
-        RegistryCase{"ANewCallerFollowsTheLastPair", "Ann\r\n41\r\nBob\r\n7\r\n", "Jane Doe",
-                     "008", "Ann\r\n41\r\nBob\r\n7\r\nJane Doe\r\n8\r\n"},
+        RegistryCase{"ANewCallerFollowsTheLastPair", "Ann\r\n41\r\nBob\r\n7\r\n", "Jane Doe", "008",
+                     "Ann\r\n41\r\nBob\r\n7\r\nJane Doe\r\n8\r\n"},
         RegistryCase{"BlanksAroundANumberLineDoNotCount", "Ann\r\n 98 \r\n", "Jane Doe", "099",
                      "Ann\r\n 98 \r\nJane Doe\r\n99\r\n"},
         RegistryCase{"AFoundNumberIsTrimmedAndPadded", "Jane Doe\r\n 5\r\n", "Jane Doe", "005",
@@ -91,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Jane Doe", "003", "Jane Doe Jr\r\n1\r\nJANE DOE\r\n2\r\nJane Doe\r\n3\r\n"},
         RegistryCase{"FourDigitsStayAsTheyAre", "Ann\r\n1041\r\n", "Jane Doe", "1042",
                      "Ann\r\n1041\r\nJane Doe\r\n1042\r\n"},
-        RegistryCase{"ALastLineWithoutItsEndingIsEndedFirst", "Ann\r\n1\nBob\n2", "Jane Doe",
-                     "003", "Ann\r\n1\nBob\n2\r\nJane Doe\r\n3\r\n"},
+        RegistryCase{"ALastLineWithoutItsEndingIsEndedFirst", "Ann\r\n1\nBob\n2", "Jane Doe", "003",
+                     "Ann\r\n1\nBob\n2\r\nJane Doe\r\n3\r\n"},
         RegistryCase{"AKnownCallerInAFullRegistryStillGetsIn", "Jane Doe\r\n1\r\nAnn\r\n32767\r\n",
                      "Jane Doe", "001", "Jane Doe\r\n1\r\nAnn\r\n32767\r\n"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
@@ -244,8 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LockOutCase{"ByNameInSmallLetters", "jane doe\r\n", "Jane Doe", true},
                       LockOutCase{"ByNameInCapitals", "JANE DOE\r\n", "Jane Doe", true},
                       LockOutCase{"ByNameAsWritten", "008\nJane Doe", "Jane Doe", true},
-                      LockOutCase{"NotByPartOfAName", "Jane\r\nJane Doe Jr\r\n", "Jane Doe",
-                                  false},
+                      LockOutCase{"NotByPartOfAName", "Jane\r\nJane Doe Jr\r\n", "Jane Doe", false},
                       LockOutCase{"AnEmptyListIsDeleted", "", "Jane Doe", false}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 

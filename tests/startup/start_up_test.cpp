@@ -13,13 +13,13 @@ namespace hgp::startup {
 namespace {
 
 using doorkit::ExitReason;
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::CallerNamed;
 using testing::CallHarness;
 using testing::DoorHome;
+using ::testing::HasSubstr;
 using testing::kExecPicture;
 using testing::kMenuPicture;
+using ::testing::Not;
 
 const std::string kField79 = "\x1b[1m\x1b[33m\x1b[44m" + std::string(79, ' ') + "\x1b[79D";
 const std::string kFieldEnd = "\x1b[0m\x1b[37m\r\n";
@@ -111,35 +111,34 @@ TEST_P(SetupAnswers, StoreWhatTheSysopMeant) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetupAnswers,
-    ::testing::Values(
-        SetupCase{"ANewHomeIsMadeAsTyped",
-                  "/srv/bbs/start",
-                  {"  /srv/bbs/New\\ \r", " Mary  Jones \r"},
-                  "/SRV/BBS/NEW",
-                  "MARY  JONES",
-                  {"/srv/bbs/New", "/srv/bbs/New/MESSAGES", "/srv/bbs/New/ADDS"},
-                  1},
-        SetupCase{"AnEmptyDirectoryAnswerAsksAgain",
-                  "/srv/bbs/start",
-                  {"\r", "   \r", "/srv/bbs/again\r", "sysop\r"},
-                  "/SRV/BBS/AGAIN",
-                  "SYSOP",
-                  {"/srv/bbs/again/MESSAGES"},
-                  3},
-        SetupCase{"OnlyOneTrailingSlashGoes",
-                  "/srv/bbs/start",
-                  {"C:\\RA\\HGPORT\\\\\r", "x\r"},
-                  "C:\\RA\\HGPORT\\",
-                  "X",
-                  {},
-                  1},
-        SetupCase{"AMissingParentMakesNothingButTheFileIsWritten",
-                  "/srv/bbs/start",
-                  {"/srv/nowhere/home\r", "x\r"},
-                  "/SRV/NOWHERE/HOME",
-                  "X",
-                  {},
-                  1}),
+    ::testing::Values(SetupCase{"ANewHomeIsMadeAsTyped",
+                                "/srv/bbs/start",
+                                {"  /srv/bbs/New\\ \r", " Mary  Jones \r"},
+                                "/SRV/BBS/NEW",
+                                "MARY  JONES",
+                                {"/srv/bbs/New", "/srv/bbs/New/MESSAGES", "/srv/bbs/New/ADDS"},
+                                1},
+                      SetupCase{"AnEmptyDirectoryAnswerAsksAgain",
+                                "/srv/bbs/start",
+                                {"\r", "   \r", "/srv/bbs/again\r", "sysop\r"},
+                                "/SRV/BBS/AGAIN",
+                                "SYSOP",
+                                {"/srv/bbs/again/MESSAGES"},
+                                3},
+                      SetupCase{"OnlyOneTrailingSlashGoes",
+                                "/srv/bbs/start",
+                                {"C:\\RA\\HGPORT\\\\\r", "x\r"},
+                                "C:\\RA\\HGPORT\\",
+                                "X",
+                                {},
+                                1},
+                      SetupCase{"AMissingParentMakesNothingButTheFileIsWritten",
+                                "/srv/bbs/start",
+                                {"/srv/nowhere/home\r", "x\r"},
+                                "/SRV/NOWHERE/HOME",
+                                "X",
+                                {},
+                                1}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(FirstRunSetup, TheNextCallFindsTheUpperCasedHomeAndReachesTheMenu) {
@@ -218,8 +217,8 @@ TEST(StartUpScreen, WhenPresentIsShownAndWaitsForEnterInAnInvisibleField) {
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
   // Colour 0 on 0 for a field of one: what is typed is drawn black on black.
-  EXPECT_THAT(call.sent(), HasSubstr(std::string(kExecPicture) +
-                                     "Enter: \x1b[30m \x1b[1Dx\x1b[37m\r\n"));
+  EXPECT_THAT(call.sent(),
+              HasSubstr(std::string(kExecPicture) + "Enter: \x1b[30m \x1b[1Dx\x1b[37m\r\n"));
   EXPECT_GE(call.WaitedTicksWhenSent("<menu picture>"), 30 * 18)
       << "the menu waited for the caller's Enter";
 }
@@ -267,8 +266,9 @@ TEST_P(FatalCalls, ShowTheErrorNumberAndEndOnEnterOnly) {
   EXPECT_GE(call.ElapsedSeconds(), 59.0) << "the call ended before Enter";
   const std::string screen = From(call.sent(), "There has been");
   ASSERT_FALSE(screen.empty()) << call.sent();
-  EXPECT_THAT(screen, ::testing::StartsWith(
-                          "There has been a fatal error - error unknown. report to programmer\r\n"));
+  EXPECT_THAT(screen,
+              ::testing::StartsWith(
+                  "There has been a fatal error - error unknown. report to programmer\r\n"));
   EXPECT_THAT(screen, HasSubstr("\r\n\r\nError Code: " + std::to_string(c.error_number) +
                                 "\r\n\r\nPress Enter To Continue: "));
   EXPECT_THAT(screen, Not(HasSubstr("ab"))) << "nothing typed is echoed";
