@@ -34,7 +34,8 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
   // node out until this caller has been found or added.
   platform::FileWriter append = call.files.OpenForAppending(kRegistryFile);
   append.LockExclusive();
-  platform::LineReader pairs(call.files.ReadBytes(kRegistryFile), platform::LineBreaks::kCrLfOrLf);
+  const std::string registry = call.files.ReadBytes(kRegistryFile);
+  platform::LineReader pairs(registry, platform::LineBreaks::kCrLfOrLf);
   std::optional<std::string> number;
   std::string last_number;
   while (!pairs.AtEnd()) {
@@ -50,6 +51,9 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
     const int32_t next = NumberLineValue(last_number) + 1;
     if (next > kHighestCallerNumber) return std::nullopt;
     number = std::to_string(next);
+    // A hand-edited registry may lack the ending of its last line; without one the new
+    // name would run into that number and neither pair could be read back.
+    if (!registry.empty() && registry.back() != '\n') append.Write("\r\n");
     append.WriteLine(call.caller.CallerName);
     append.WriteLine(*number);
   }

@@ -1,0 +1,312 @@
+// Whole calls from the kit's start to the menu: the first-run set-up, the configuration,
+// the optional start-up screen, and the fatal-error screen that ends a call gone wrong.
+#include "startup/start_up.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "startup/door_call.hpp"
+#include "support/call_harness.hpp"
+#include "support/door_home.hpp"
+
+namespace hgp::startup {
+namespace {
+
+using doorkit::ExitReason;
+using testing::CallerNamed;
+using testing::CallHarness;
+using testing::DoorHome;
+using ::testing::HasSubstr;
+using testing::kExecPicture;
+using testing::kMenuPicture;
+using ::testing::Not;
+
+const std::string kField79 = "\x1b[1m\x1b[33m\x1b[44m" + std::string(79, ' ') + "\x1b[79D";
+const std::string kFieldEnd = "\x1b[0m\x1b[37m\r\n";
+const std::string kGoodbye =
+    "\r\n Haggleport Version 1.41.\r\n\r\n Please Wait While The BBS Reloads...\r\n";
+
+size_t Count(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// What follows the first `marker` in `text`; empty when it is not there.
+std::string From(const std::string& text, std::string_view marker) {
+  const size_t at = text.find(marker);
+  return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+TEST(FirstRunSetup, AsksBothQuestionsWritesTheConfigurationAndLeaves) {
+  DoorHome home;
+  home.Remove("HGP-CONF.CFG");
+  platform::Files files = home.FilesIn();
+  CallerRecord caller = CallerNamed("Jane Doe");
+  CallHarness call;
+  call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport/\r");
+  call.AfterSeeing("This Door: ").Caller("john smith\r");
+
+  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+
+  // No set-up screen at the root of the drive; the dialogue then runs as the sysop reads it.
+  EXPECT_EQ(From(call.sent(), "File Not Found: "),
+            "File Not Found: \\HGP-CONF.ANS\r\n"
+            "Path To Haggleport 1.41. \x1b[1m\x1b[32m(EG: C:\\RA\\HGPORT):\r\n"
+            "\x1b[0m\x1b[37m" +
+                kField79 + "/srv/bbs/hgport/" + kFieldEnd +
+                "\r\nSysOp's Name As If Logged Into This Door: \r\n" + kField79 + "john smith" +
+                kFieldEnd +
+                "\r\nMaking Sub-Directories: Messages & Adverts\r\n"
+                // The exit screen: no HGP-EXIT.ANS at the root either, so nothing is asked.
+                "\x1b[0m\x1b[2J\x1b[0m\x1b[2J" +
+                kGoodbye + "\x1b[0m");
+  EXPECT_EQ(home.Contents("HGP-CONF.CFG"),
+            "/SRV/BBS/HGPORT\r\nJOHN SMITH\r\n\r\n"
+            "Line 1: Path To Haggleport Version 1.41\r\n"
+            "Line 2: SysOp's Full Name For Password Override\r\n"
+            "Line 3: [Blank]\r\n");
+  EXPECT_EQ(home.host().KindOf("/srv/bbs/hgport/MESSAGES"), platform::EntryKind::kDirectory);
+  EXPECT_EQ(home.host().KindOf("/srv/bbs/hgport/ADDS"), platform::EntryKind::kDirectory);
+  EXPECT_FALSE(home.Has("HGPUSERS.INF")) << "the set-up call registers nobody";
+}
+
+struct SetupCase {
+  const char* name;
+  std::string start_directory;
+  std::vector<std::string> answers;  // each typed after the door asks
+  std::string door_path;             // line 1 of HGP-CONF.CFG
+  std::string sysop_name;            // line 2
+  std::vector<std::string> made;     // directories that must exist afterwards, as typed
+  int questions;                     // times the directory question was asked
+};
+
+void PrintTo(const SetupCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SetupAnswers : public ::testing::TestWithParam<SetupCase> {};
+
+TEST_P(SetupAnswers, StoreWhatTheSysopMeant) {
+  const SetupCase& c = GetParam();
+  DoorHome home;
+  home.host().AddDirectory("/srv/bbs/start");
+  home.Remove("HGP-CONF.CFG");
+  platform::Files files = home.FilesIn(c.start_directory);
+  CallerRecord caller = CallerNamed("Jane Doe");
+  CallHarness call;
+  for (const std::string& answer : c.answers) call.AfterSeeing(kField79).Caller(answer);
+
+  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+
+  EXPECT_EQ(Count(call.sent(), "Path To Haggleport 1.41. "), static_cast<size_t>(c.questions));
+  EXPECT_EQ(home.host().Contents(c.start_directory + "/HGP-CONF.CFG"),
+            c.door_path + "\r\n" + c.sysop_name +
+                "\r\n\r\nLine 1: Path To Haggleport Version 1.41\r\n"
+                "Line 2: SysOp's Full Name For Password Override\r\nLine 3: [Blank]\r\n");
+  for (const std::string& directory : c.made) {
+    EXPECT_EQ(home.host().KindOf(directory), platform::EntryKind::kDirectory) << directory;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetupAnswers,
+    ::testing::Values(SetupCase{"ANewHomeIsMadeAsTyped",
+                                "/srv/bbs/start",
+                                {"  /srv/bbs/New\\ \r", " Mary  Jones \r"},
+                                "/SRV/BBS/NEW",
+                                "MARY  JONES",
+                                {"/srv/bbs/New", "/srv/bbs/New/MESSAGES", "/srv/bbs/New/ADDS"},
+                                1},
+                      SetupCase{"AnEmptyDirectoryAnswerAsksAgain",
+                                "/srv/bbs/start",
+                                {"\r", "   \r", "/srv/bbs/again\r", "sysop\r"},
+                                "/SRV/BBS/AGAIN",
+                                "SYSOP",
+                                {"/srv/bbs/again/MESSAGES"},
+                                3},
+                      SetupCase{"OnlyOneTrailingSlashGoes",
+                                "/srv/bbs/start",
+                                {"C:\\RA\\HGPORT\\\\\r", "x\r"},
+                                "C:\\RA\\HGPORT\\",
+                                "X",
+                                {},
+                                1},
+                      SetupCase{"AMissingParentMakesNothingButTheFileIsWritten",
+                                "/srv/bbs/start",
+                                {"/srv/nowhere/home\r", "x\r"},
+                                "/SRV/NOWHERE/HOME",
+                                "X",
+                                {},
+                                1}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(FirstRunSetup, TheNextCallFindsTheUpperCasedHomeAndReachesTheMenu) {
+  DoorHome home;
+  home.Remove("HGP-CONF.CFG");
+  {
+    platform::Files files = home.FilesIn();
+    CallerRecord sysop = CallerNamed("John Smith");
+    CallHarness call;
+    call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport\r");
+    call.AfterSeeing("This Door: ").Caller("john smith\r");
+    ASSERT_EQ(call.RunCall(sysop, files), ExitReason::kNormal);
+  }
+  platform::Files files = home.FilesIn();
+  CallerRecord sysop = CallerNamed("John Smith");
+  CallHarness call;
+  call.AfterSeeing("1.41.").Caller("q");
+
+  EXPECT_EQ(call.RunCall(sysop, files), ExitReason::kNormal);
+  EXPECT_THAT(call.sent(), HasSubstr(kMenuPicture));
+  EXPECT_THAT(call.sent(), HasSubstr("Note: Haggleport Is Operating In SysOp Mode."));
+  EXPECT_EQ(home.Contents("HGPUSERS.INF"), "John Smith\r\n1\r\n");
+  EXPECT_EQ(files.CurrentDirectory(), "/srv/bbs/hgport") << "the menu entered the real home";
+}
+
+TEST(FirstRunSetup, AnEmptyConfigurationIsDeletedAndTheSetupRunsAgain) {
+  DoorHome home;
+  home.Add("HGP-CONF.CFG", "");
+  platform::Files files = home.FilesIn();
+  CallerRecord caller = CallerNamed("Jane Doe");
+  CallHarness call;
+  call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport\r");
+  call.AfterSeeing("This Door: ").Caller("john smith\r");
+
+  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+  EXPECT_THAT(home.Contents("HGP-CONF.CFG"), ::testing::StartsWith("/SRV/BBS/HGPORT\r\n"));
+}
+
+// The sysop is recognised by name, case aside; the blanks inside count.
+struct SysopCase {
+  const char* caller_name;
+  bool sysop;
+};
+
+class SysopMode : public ::testing::TestWithParam<SysopCase> {};
+
+TEST_P(SysopMode, FollowsTheNameInTheConfiguration) {
+  DoorHome home;
+  platform::Files files = home.FilesIn();
+  CallerRecord caller = CallerNamed(GetParam().caller_name);
+  caller.SecurityLevel = "JOHN SMITH";  // the security level never makes a sysop
+  CallHarness call;
+  call.AfterSeeing("1.41.").Caller("q");
+
+  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+  EXPECT_EQ(caller.SysopMode, GetParam().sysop);
+  EXPECT_EQ(call.sent().find("\x1b[20;1HNote: Haggleport Is Operating In SysOp Mode.") !=
+                std::string::npos,
+            GetParam().sysop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SysopMode,
+                         ::testing::Values(SysopCase{"John Smith", true},
+                                           SysopCase{"JOHN SMITH", true},
+                                           SysopCase{"John  Smith", false},
+                                           SysopCase{"Jane Doe", false}));
+
+TEST(StartUpScreen, WhenPresentIsShownAndWaitsForEnterInAnInvisibleField) {
+  DoorHome home;
+  home.Add("HGP-EXEC.ANS", kExecPicture);
+  platform::Files files = home.FilesIn();
+  CallerRecord caller = CallerNamed("Jane Doe");
+  CallHarness call;
+  call.AfterSeeing("Enter: ").Caller("xyz").Idle(30).Caller("\r");
+  call.AfterSeeing("1.41.").Caller("q");
+
+  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+  // Colour 0 on 0 for a field of one: what is typed is drawn black on black.
+  EXPECT_THAT(call.sent(),
+              HasSubstr(std::string(kExecPicture) + "Enter: \x1b[30m \x1b[1Dx\x1b[37m\r\n"));
+  EXPECT_GE(call.WaitedTicksWhenSent("<menu picture>"), 30 * 18)
+      << "the menu waited for the caller's Enter";
+}
+
+TEST(StartUpScreen, WhenAbsentTheScreenIsClearedAndNothingIsAsked) {
+  DoorHome home;
+  platform::Files files = home.FilesIn();
+  CallerRecord caller = CallerNamed("Jane Doe");
+  CallHarness call;
+  call.AfterSeeing("1.41.").Caller("q");
+
+  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+  EXPECT_THAT(call.sent(), Not(HasSubstr("Enter: ")));
+  // The start-up's clear, then the menu's own colour, clear and picture.
+  EXPECT_THAT(call.sent(), HasSubstr("\x1b[0m\x1b[2J\x1b[0m\x1b[2J" + std::string(kMenuPicture)));
+}
+
+// Calls that go wrong after the kit has started end on the fatal-error screen.
+struct FatalCase {
+  const char* name;
+  std::string config;    // HGP-CONF.CFG
+  std::string registry;  // HGPUSERS.INF; not there when empty
+  int error_number;
+};
+
+void PrintTo(const FatalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FatalCalls : public ::testing::TestWithParam<FatalCase> {};
+
+TEST_P(FatalCalls, ShowTheErrorNumberAndEndOnEnterOnly) {
+  const FatalCase& c = GetParam();
+  DoorHome home;
+  home.Add("HGP-CONF.CFG", c.config);
+  if (!c.registry.empty()) home.Add("HGPUSERS.INF", c.registry);
+  platform::Files files = home.FilesIn();
+  CallerRecord caller = CallerNamed("Jane Doe");
+  CallHarness call;
+  // Other keys do nothing: the field has no room, so only Enter ends the wait.
+  call.AfterSeeing("Press Enter To Continue: ").Caller("ab ").Idle(60).Caller("\r");
+
+  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+  EXPECT_TRUE(call.script_done());
+  EXPECT_GE(call.ElapsedSeconds(), 59.0) << "the call ended before Enter";
+  const std::string screen = From(call.sent(), "There has been");
+  ASSERT_FALSE(screen.empty()) << call.sent();
+  EXPECT_THAT(screen,
+              ::testing::StartsWith(
+                  "There has been a fatal error - error unknown. report to programmer\r\n"));
+  EXPECT_THAT(screen, HasSubstr("\r\n\r\nError Code: " + std::to_string(c.error_number) +
+                                "\r\n\r\nPress Enter To Continue: "));
+  EXPECT_THAT(screen, Not(HasSubstr("ab"))) << "nothing typed is echoed";
+  EXPECT_THAT(call.sent(), Not(HasSubstr("<menu picture>")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FatalCalls,
+    ::testing::Values(FatalCase{"AOneLineConfiguration", "/SRV/BBS/HGPORT\r\n", "", 62},
+                      FatalCase{"ADoorPathThatDoesNotExist", "/SRV/BBS/GONE\r\nJOHN SMITH\r\n", "",
+                                76},
+                      FatalCase{"ARegistryEndingAfterAName", "/SRV/BBS/HGPORT\r\nJOHN SMITH\r\n",
+                                "Jane Roe\r\n1\r\nJoe Bloggs\r\n", 62}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(FatalErrorScreen, ShowsTheNumberItIsGiven) {
+  DoorHome home;
+  platform::Files files = home.FilesIn();
+  CallerRecord caller = CallerNamed("Jane Doe");
+  CallHarness call;
+  call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
+  EXPECT_EQ(call.RunKit([&](doorkit::DoorKit& kit) {
+    call.ClearSent();
+    DoorCall door{kit, files, caller, "/SRV/BBS/HGPORT", "", false};
+    FatalErrorScreen(door, platform::kFileNotFound);
+  }),
+            ExitReason::kNormal);
+  const std::string sent = call.sent();
+  const size_t contact_end = sent.find("\r\n", sent.find("\r\n") + 2);
+  ASSERT_NE(contact_end, std::string::npos);
+  EXPECT_EQ(sent.substr(0, sent.find("\r\n") + 2),
+            "There has been a fatal error - error unknown. report to programmer\r\n");
+  EXPECT_GT(contact_end, sent.find("\r\n") + 2) << "a contact line follows";
+  // The field is blue on black with no room at all; Enter ends it and the door is left.
+  EXPECT_THAT(sent.substr(contact_end),
+              ::testing::StartsWith("\r\n\r\nError Code: 53\r\n\r\nPress Enter To Continue: "
+                                    "\x1b[34m\x1b[0D\x1b[37m\r\n"));
+}
+
+}  // namespace
+}  // namespace hgp::startup
