@@ -20,6 +20,7 @@ class LinuxKeyboard final : public LocalKeyboard {
   std::optional<LocalKey> Take() override;
   // The terminal, until it has hung up (a dead terminal would wake the door for ever).
   int WaitDescriptor() const override { return closed_ ? -1 : descriptor_; }
+  bool KeyUnfinished() const override { return decoder_.Pending(); }
 
  private:
   // Reads what has arrived and lets the decoder see the time that has passed.

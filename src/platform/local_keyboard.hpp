@@ -35,6 +35,9 @@ class LocalKeyboard {
   virtual std::optional<LocalKey> Take() = 0;
   // A descriptor that turns readable when a key may have arrived; -1 when none.
   virtual int WaitDescriptor() const { return -1; }
+  // True while a key has begun but not ended (an ESC that may start a sequence): time
+  // alone finishes it, so a wait must come back soon rather than sleep long.
+  virtual bool KeyUnfinished() const { return false; }
 
   // The BIOS keyboard services built on the queue.
   bool KeyWaiting() { return Peek().has_value(); }

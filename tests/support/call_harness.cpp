@@ -190,10 +190,17 @@ bool CallHarness::Deliver() {
 }
 
 void CallHarness::DoorWaits(std::span<const int> descriptors, int max_ticks) {
+  ++waits_;
   if (InputPending(descriptors)) return;
   // One step per wait, so each arrives as the door gets round to it.
   if (Deliver()) return;
-  Advance(static_cast<uint32_t>(std::max(max_ticks, 0)));
+  uint32_t wait = static_cast<uint32_t>(std::max(max_ticks, 0));
+  // Input wakes a real wait at once: an idle step that runs out inside this wait ends
+  // it there, with the step after it delivered.
+  if (idle_until_ && *idle_until_ - waited_ticks_ < wait) {
+    wait = static_cast<uint32_t>(*idle_until_ - waited_ticks_);
+  }
+  Advance(wait);
   // Whatever was due by now (an idle step that has run out) comes at the end of the wait.
   Deliver();
 }

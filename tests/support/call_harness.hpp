@@ -124,6 +124,9 @@ class CallHarness {
   std::string Row(int row) const;
   uint32_t ticks() const { return ticks_; }
   uint64_t waited_ticks() const { return waited_ticks_; }
+  // How many times the door has waited for input.
+  uint64_t waits() const { return waits_; }
+  FakeKeyboard& keyboard() { return keyboard_; }
   // The fake ticks waited when a send holding `text` went out; -1 when none did.
   int64_t WaitedTicksWhenSent(std::string_view text) const;
   // Seconds of fake time since the call began.
@@ -160,6 +163,7 @@ class CallHarness {
   Options options_;
   uint32_t ticks_ = 0;
   uint64_t waited_ticks_ = 0;
+  uint64_t waits_ = 0;
   std::deque<Step> steps_;
   size_t seen_mark_ = 0;
   std::optional<uint64_t> idle_until_;

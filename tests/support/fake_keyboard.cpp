@@ -18,8 +18,12 @@ void FakeKeyboard::PushText(std::string_view text) {
   for (char byte : text) keys_.push_back({static_cast<uint8_t>(byte), 0, false});
 }
 
-void FakeKeyboard::PushScan(uint8_t scan_code) { keys_.push_back({0, scan_code, false}); }
+void FakeKeyboard::PushScan(uint8_t scan_code) {
+  keys_.push_back({0, scan_code, false});
+}
 
-void FakeKeyboard::PushAlt(uint8_t scan_code) { keys_.push_back({0, scan_code, true}); }
+void FakeKeyboard::PushAlt(uint8_t scan_code) {
+  keys_.push_back({0, scan_code, true});
+}
 
 }  // namespace hgp::testing

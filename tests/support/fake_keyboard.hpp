@@ -25,9 +25,13 @@ class FakeKeyboard final : public platform::LocalKeyboard {
   void Push(const platform::LocalKey& key) { keys_.push_back(key); }
 
   size_t waiting() const { return keys_.size(); }
+  // Pretends a key has begun and not ended, as an ESC does until its timeout.
+  void set_unfinished(bool unfinished) { unfinished_ = unfinished; }
+  bool KeyUnfinished() const override { return unfinished_; }
 
  private:
   int wait_descriptor_;
+  bool unfinished_ = false;
   std::deque<platform::LocalKey> keys_;
 };
 

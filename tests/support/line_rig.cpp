@@ -78,8 +78,12 @@ static LineRig OverSocketPair(bool telnet) {
   return rig;
 }
 
-LineRig SocketOverSocketPair() { return OverSocketPair(false); }
-LineRig TelnetOverSocketPair() { return OverSocketPair(true); }
+LineRig SocketOverSocketPair() {
+  return OverSocketPair(false);
+}
+LineRig TelnetOverSocketPair() {
+  return OverSocketPair(true);
+}
 
 LineRig TcpToLoopback() {
   int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -25,11 +25,11 @@ struct LineRig {
   void HangUp();
 
   std::unique_ptr<serial::LineDriver> line;
-  int far_read = -1;   // the door's bytes arrive here
-  int far_write = -1;  // the caller's bytes go in here
-  std::vector<int> far_ends;  // closed by HangUp
-  std::vector<int> near_ends; // the driver's side, closed after the driver
-  std::string slave_path;     // for the lines on a pseudo-terminal
+  int far_read = -1;           // the door's bytes arrive here
+  int far_write = -1;          // the caller's bytes go in here
+  std::vector<int> far_ends;   // closed by HangUp
+  std::vector<int> near_ends;  // the driver's side, closed after the driver
+  std::string slave_path;      // for the lines on a pseudo-terminal
 };
 
 // Each kind of line against its far end.
@@ -46,7 +46,8 @@ std::string ReadBytes(int descriptor, size_t count, std::chrono::milliseconds ti
 // Reads whatever comes until the descriptor has been quiet for `quiet`.
 std::string ReadUntilQuiet(int descriptor, std::chrono::milliseconds quiet = 200ms);
 // Keys from the line, waiting on its descriptor as the door does, until `count` have come.
-std::string ReadKeys(serial::LineDriver& line, size_t count, std::chrono::milliseconds timeout = 3s);
+std::string ReadKeys(serial::LineDriver& line, size_t count,
+                     std::chrono::milliseconds timeout = 3s);
 // How long until the line reports the carrier lost, polling once a tick as the door does;
 // empty when it did not within `limit`.
 std::optional<std::chrono::milliseconds> TimeUntilCarrierLost(serial::LineDriver& line,

@@ -73,7 +73,7 @@ class DoorKit final : private CallWatch {
   std::string ReadKey();
   void PurgeInput();
   // The next key for a screen that polls GetKey in a loop of its own: waits in poll()
-  // for at most a tick between polls, so it never spins, and acts on a lost carrier.
+  // between polls, so it never spins, and acts on a lost carrier.
   std::string PollKey();
   // A pause of `seconds` that a key on the local keyboard ends early (the key stays).
   void Pause(int seconds);
@@ -119,6 +119,7 @@ class DoorKit final : private CallWatch {
   void SysopShell();
   bool LineCarrierLost();
   void ReleaseTimeSlice();
+  int TicksUntilNextUnit();
   void WaitForInput(int max_ticks);
 
   KitDevices devices_;

@@ -36,10 +36,18 @@ void DoorKit::WaitForInput(int max_ticks) {
   devices_.clock.WaitForInput(descriptors, max_ticks);
 }
 
-// On Linux giving up the time slice means sleeping until input arrives or the next
-// tick is due, so the watchdogs still run about eighteen times a second.
+// The kit counts time in units of 18 ticks: the time field, the time limit, the
+// warnings and the inactivity timer change only when that count moves on. Input, a
+// lost line and signals all wake the wait through their descriptors. So an idle door
+// sleeps until the next unit begins (about once a second) and misses nothing; only a
+// half-typed local key, which time alone finishes, keeps the wait to one tick.
+int DoorKit::TicksUntilNextUnit() {
+  if (devices_.keyboard.KeyUnfinished()) return 1;
+  return 18 - static_cast<int>(devices_.clock.TickCount() % 18);
+}
+
 void DoorKit::ReleaseTimeSlice() {
-  WaitForInput(1);
+  WaitForInput(TicksUntilNextUnit());
 }
 
 void DoorKit::WaitKey() {
@@ -94,7 +102,7 @@ std::string DoorKit::PollKey() {
     platform::TakePendingSignal();
     LeaveDoor(ExitReason::kSysopReturn);
   }
-  WaitForInput(1);
+  WaitForInput(TicksUntilNextUnit());
   return {};
 }
 

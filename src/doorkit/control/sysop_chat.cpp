@@ -41,7 +41,7 @@ void DoorKit::SysopChat() {
       typist = Typist::kCaller;
       if (last != Typist::kCaller) PrintText(messages_[message::kChatCallerTypes]);
     } else {
-      WaitForInput(1);  // nothing from either side: sleep until something comes
+      WaitForInput(TicksUntilNextUnit());  // nothing from either side: sleep until something comes
       continue;
     }
     last = typist;

@@ -134,8 +134,10 @@ TEST(PollKeyTest, NoticesADroppedCallerWithoutWaitingForTheTimeLimit) {
   EXPECT_LT(call.ElapsedSeconds(), 7);
 }
 
-TEST(PollKeyTest, WaitsAboutATickPerEmptyPoll) {
+// How many times a door polls in ten seconds of waiting for a key.
+int PollsInTenIdleSeconds(bool local_key_half_typed) {
   CallHarness call;
+  call.keyboard().set_unfinished(local_key_half_typed);
   call.Idle(10).Caller("m");
   int polls = 0;
   std::string key;
@@ -143,8 +145,27 @@ TEST(PollKeyTest, WaitsAboutATickPerEmptyPoll) {
     while ((key = kit.PollKey()).empty()) ++polls;
   });
   EXPECT_EQ(key, "m");
-  // Ten seconds of waiting is about 182 polls, not millions.
-  EXPECT_NEAR(polls, 182, 5);
+  return polls;
+}
+
+TEST(PollKeyTest, AnIdleDoorWakesAboutOnceASecond) {
+  // The kit's clock moves in units of 18 ticks, so there is nothing to do in between.
+  EXPECT_NEAR(PollsInTenIdleSeconds(false), 10, 1);
+}
+
+TEST(PollKeyTest, AHalfTypedLocalKeyKeepsTheWaitsToATick) {
+  // An ESC from the sysop's terminal becomes the ESC key only once time has passed.
+  EXPECT_NEAR(PollsInTenIdleSeconds(true), 182, 5);
+}
+
+TEST(WaitKeyTest, AnIdleWaitWakesAboutOnceASecond) {
+  CallHarness call;
+  call.Idle(60).Caller("k");
+  call.RunKit([&](DoorKit& kit) {
+    const uint64_t waits_before = call.waits();
+    kit.WaitKey();
+    EXPECT_NEAR(static_cast<double>(call.waits() - waits_before), 61, 2);
+  });
 }
 
 }  // namespace
