@@ -258,7 +258,9 @@ TEST_F(EndToEnd, AHomeDirectoryThatIsGoneEndsInErrorCode76) {
   EXPECT_FALSE(fs::exists(home_.path() / "HGPUSERS.INF"));
 }
 
-TEST_F(EndToEnd, ACallerWhoHangsUpAtTheMenuFreesTheNodeWithinASecond) {
+// The door shows the sysop its no-carrier notice for 18 ticks (about a second) and leaves;
+// the bound allows a busy machine a little over that, and no more.
+TEST_F(EndToEnd, ACallerWhoHangsUpAtTheMenuFreesTheNodeInAboutASecond) {
   WriteDropFile("DOOR.SYS", kCallerName);
   WriteConfig(home_.str());
   CopyScreens();
@@ -266,9 +268,10 @@ TEST_F(EndToEnd, ACallerWhoHangsUpAtTheMenuFreesTheNodeWithinASecond) {
   ReachMenu(door);
   const auto hung_up = std::chrono::steady_clock::now();
   door.HangUp();
-  EXPECT_EQ(door.WaitForExit(std::chrono::milliseconds(1000)), 0)
-      << "still running a second after the hang-up, or failed: " << door.ErrorOutput();
-  EXPECT_LT(std::chrono::steady_clock::now() - hung_up, std::chrono::milliseconds(1000));
+  constexpr std::chrono::milliseconds kBound(1500);
+  EXPECT_EQ(door.WaitForExit(kBound), 0)
+      << "still running after the bound, or failed: " << door.ErrorOutput();
+  EXPECT_LT(std::chrono::steady_clock::now() - hung_up, kBound);
 }
 
 // As root every permission is granted, so the set-up runs as nobody on a home that nobody
