@@ -28,7 +28,9 @@ std::string Upper(std::string text) {
   return text;
 }
 
-std::string TraderName(int number) { return "Trader " + std::to_string(number); }
+std::string TraderName(int number) {
+  return "Trader " + std::to_string(number);
+}
 
 void MakeHome(const hgp::testing::TempDirectory& home) {
   home.Write("HGP-CONF.CFG", Upper(home.str()) + "\r\nHARBOUR MASTER\r\n");

@@ -2,8 +2,8 @@
 // caller's line, a scripted caller at the other end whose terminal is libvterm, and the
 // files the door leaves in its home directory afterwards.
 #include <fcntl.h>
-#include <grp.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -304,9 +304,9 @@ TEST_F(EndToEnd, EightNewCallersAtOnceGetEightDifferentNumbers) {
   constexpr int kDoors = 8;
   WriteConfig(home_.str());
   CopyScreens();
-  const std::vector<std::string> names = {"Anna Ahlberg", "Bruno Bianchi", "Chen Cao",
-                                          "Dora Dimitrova", "Emil Eriksen", "Fatima Farouk",
-                                          "Gus Garcia", "Hana Horvat"};
+  const std::vector<std::string> names = {"Anna Ahlberg",   "Bruno Bianchi", "Chen Cao",
+                                          "Dora Dimitrova", "Emil Eriksen",  "Fatima Farouk",
+                                          "Gus Garcia",     "Hana Horvat"};
   int gate[2];
   ASSERT_EQ(pipe2(gate, O_CLOEXEC), 0);
   std::vector<DoorProcess> doors;
