@@ -1,0 +1,354 @@
+// Whole calls through the door's own program, as a BBS starts it: a socket pair for the
+// caller's line, a scripted caller at the other end whose terminal is libvterm, and the
+// files the door leaves in its home directory afterwards.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/door_process.hpp"
+#include "support/temp_directory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hgp::testing::DoorProcess;
+using hgp::testing::DoorStart;
+using hgp::testing::TempDirectory;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr char kCallerName[] = "Corporal Clegg";
+constexpr char kSysopAnswer[] = "harbour master";
+constexpr char kPleaseWait[] = " Please Wait While The BBS Reloads...";
+
+// The caller's terminal: 80 by 25, eight-bit bytes, as an ANSI-BBS terminal would be.
+class CallerTerminal {
+ public:
+  CallerTerminal() : vt_(vterm_new(25, 80)) {
+    vterm_set_utf8(vt_, 0);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~CallerTerminal() { vterm_free(vt_); }
+  CallerTerminal(const CallerTerminal&) = delete;
+  CallerTerminal& operator=(const CallerTerminal&) = delete;
+
+  // An ANSI-BBS terminal (ANSI.SYS and its heirs) homes the cursor when it clears the
+  // screen with ESC [2J; libvterm, being a VT100, does not, so the home is added here.
+  void Feed(std::string_view bytes) {
+    std::string ansi_bbs;
+    for (size_t start = 0;;) {
+      const size_t clear = bytes.find("\x1b[2J", start);
+      if (clear == std::string_view::npos) {
+        ansi_bbs += bytes.substr(start);
+        break;
+      }
+      ansi_bbs += bytes.substr(start, clear + 4 - start);
+      ansi_bbs += "\x1b[H";
+      start = clear + 4;
+    }
+    vterm_input_write(vt_, ansi_bbs.data(), ansi_bbs.size());
+  }
+
+  // Rows and columns from 1, as the door counts them; anything but ASCII shows as '?'.
+  std::string Text(int row, int column, int length) const {
+    std::string text;
+    for (int c = column; c < column + length; ++c) {
+      const uint32_t glyph = CellAt(row, c).chars[0];
+      text += glyph == 0 ? ' ' : glyph < 0x80 ? static_cast<char>(glyph) : '?';
+    }
+    return text;
+  }
+  std::string Row(int row) const { return Text(row, 1, 80); }
+  std::string AllRows() const {
+    std::string all;
+    for (int row = 1; row <= 25; ++row) all += Row(row) + "\n";
+    return all;
+  }
+  // PC colours (0 to 7) of a cell's background and foreground (0 to 15).
+  int Background(int row, int column) const { return PcColour(CellAt(row, column).bg, false); }
+  int Foreground(int row, int column) const {
+    const VTermScreenCell cell = CellAt(row, column);
+    return PcColour(cell.fg, true) | (cell.attrs.bold ? 8 : 0);
+  }
+
+ private:
+  VTermScreenCell CellAt(int row, int column) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+  static int PcColour(const VTermColor& colour, bool foreground) {
+    static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return 7;
+    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
+    if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
+    const int index = colour.indexed.idx;
+    return kAnsiToPc[index % 8] | (index >= 8 ? 8 : 0);
+  }
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+std::string DoorSysTemplate() {
+  return hgp::testing::ReadFileBytes(fs::path(HGP_CORPUS_DIR) / "dropfiles" /
+                                     "enigma_generated_DOOR.SYS");
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::vector<std::string> CrLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(start) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void WriteDropFile(const std::string& file, const std::string& name) {
+    home_.Write(file, hgp::testing::WithCallerName(DoorSysTemplate(), name));
+  }
+  void CopyScreens() {
+    for (const auto& entry : fs::directory_iterator(fs::path(HGP_SOURCE_DIR) / "screens")) {
+      if (entry.path().extension() == ".ANS") {
+        fs::copy_file(entry.path(), home_.path() / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+      }
+    }
+  }
+  // The two lines a hand-made configuration needs.
+  void WriteConfig(const std::string& door_path) {
+    home_.Write("HGP-CONF.CFG", door_path + "\r\n" + Upper(kSysopAnswer) + "\r\n");
+  }
+  DoorStart Door(const std::string& drop_file = "DOOR.SYS") const {
+    DoorStart start;
+    start.program = HGP_PROGRAM;
+    start.arguments = {"--home=" + home_.str(), drop_file};
+    return start;
+  }
+
+  // The first start's dialogue, answered as the sysop would; the door must leave by the
+  // exit screen. What the caller saw is in `terminal`.
+  void AnswerSetUp(DoorProcess& door, CallerTerminal& terminal) {
+    ASSERT_TRUE(door.ReadUntil("(EG: C:\\RA\\HGPORT):")) << door.received();
+    door.Send(home_.str() + "\r");
+    ASSERT_TRUE(door.ReadUntil("SysOp's Name As If Logged Into This Door: ")) << door.received();
+    door.Send(std::string(kSysopAnswer) + "\r");
+    ASSERT_TRUE(door.ReadUntil(kPleaseWait)) << door.received();
+    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+    terminal.Feed(door.received());
+  }
+
+  // What the set-up must leave behind, whoever ran it.
+  void ExpectConfigured() {
+    EXPECT_EQ(home_.Read("HGP-CONF.CFG"), Upper(home_.str()) + "\r\n" + Upper(kSysopAnswer) +
+                                              "\r\n\r\n"
+                                              "Line 1: Path To Haggleport Version 1.41\r\n"
+                                              "Line 2: SysOp's Full Name For Password Override\r\n"
+                                              "Line 3: [Blank]\r\n");
+    EXPECT_TRUE(fs::is_directory(home_.path() / "MESSAGES"));
+    EXPECT_TRUE(fs::is_directory(home_.path() / "ADDS"));
+  }
+
+  // From the start-up screen's invisible prompt to the menu drawn.
+  static void ReachMenu(DoorProcess& door) {
+    ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received() << door.ErrorOutput();
+    door.Send("\r");
+    ASSERT_TRUE(door.ReadUntil("1.41.")) << door.received() << door.ErrorOutput();
+  }
+  // Q at the menu, Enter at the exit screen's prompt, and out.
+  static void LeaveByQ(DoorProcess& door) {
+    door.Send("q");
+    ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received();
+    door.Send("\r");
+    ASSERT_TRUE(door.ReadUntil(kPleaseWait)) << door.received();
+    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  }
+
+  TempDirectory home_;
+};
+
+TEST_F(EndToEnd, FirstStartInAnEmptyHomeRunsTheSetUpAndWritesTheConfiguration) {
+  WriteDropFile("DOOR.SYS", kCallerName);
+  const bool root_screen_there = fs::exists("/HGP-CONF.ANS");
+  DoorProcess door = DoorProcess::Start(Door());
+  CallerTerminal terminal;
+  AnswerSetUp(door, terminal);
+  ExpectConfigured();
+  // The set-up screen is looked for at the root of the drive; looking must not make it.
+  EXPECT_EQ(fs::exists("/HGP-CONF.ANS"), root_screen_there);
+  EXPECT_THAT(door.received(), HasSubstr("File Not Found: \\HGP-CONF.ANS"));
+  // The set-up ends as every orderly call does, and registers nobody.
+  EXPECT_EQ(terminal.Row(2), " Haggleport Version 1.41." + std::string(55, ' '));
+  EXPECT_THAT(terminal.Row(4), HasSubstr(kPleaseWait));
+  EXPECT_FALSE(fs::exists(home_.path() / "HGPUSERS.INF"));
+}
+
+TEST_F(EndToEnd, NextStartRegistersTheCallerShowsTheMenuAndLeavesOnQ) {
+  WriteDropFile("DOOR.SYS", kCallerName);
+  {
+    DoorProcess setup = DoorProcess::Start(Door());
+    CallerTerminal ignored;
+    AnswerSetUp(setup, ignored);
+  }
+  CopyScreens();
+
+  DoorProcess door = DoorProcess::Start(Door());
+  ReachMenu(door);
+  EXPECT_EQ(home_.Read("HGPUSERS.INF"), std::string(kCallerName) + "\r\n1\r\n");
+  CallerTerminal terminal;
+  terminal.Feed(door.received());
+  const size_t fed = door.received().size();
+  EXPECT_EQ(terminal.Text(8, 37, 5), "1.41.") << terminal.AllRows();
+  for (int column = 37; column < 42; ++column) {
+    EXPECT_EQ(terminal.Background(8, column), 1) << "column " << column;
+    EXPECT_EQ(terminal.Foreground(8, column), 10) << "column " << column;
+  }
+  // Not the sysop: no note on row 20.
+  EXPECT_THAT(terminal.Row(20), Not(HasSubstr("SysOp Mode")));
+
+  door.Mark();
+  LeaveByQ(door);
+  terminal.Feed(door.received().substr(fed));
+  EXPECT_EQ(terminal.Row(2), " Haggleport Version 1.41." + std::string(55, ' '))
+      << terminal.AllRows();
+  EXPECT_THAT(terminal.Row(4), HasSubstr(kPleaseWait));
+  // A known caller keeps the number and adds nothing.
+  EXPECT_EQ(home_.Read("HGPUSERS.INF"), std::string(kCallerName) + "\r\n1\r\n");
+}
+
+TEST_F(EndToEnd, AHomeDirectoryThatIsGoneEndsInErrorCode76) {
+  WriteDropFile("DOOR.SYS", kCallerName);
+  WriteConfig((home_.path() / "NOT-THERE").string());
+  CopyScreens();
+  DoorProcess door = DoorProcess::Start(Door());
+  ASSERT_TRUE(door.ReadUntil("Press Enter To Continue: ")) << door.received();
+  door.Send("\r");
+  EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  CallerTerminal terminal;
+  terminal.Feed(door.received());
+  EXPECT_THAT(terminal.AllRows(), HasSubstr("Error Code: 76")) << terminal.AllRows();
+  EXPECT_FALSE(fs::exists(home_.path() / "HGPUSERS.INF"));
+}
+
+// The door shows the sysop its no-carrier notice for 18 ticks (about a second) and leaves;
+// the bound allows a busy machine a little over that, and no more.
+TEST_F(EndToEnd, ACallerWhoHangsUpAtTheMenuFreesTheNodeInAboutASecond) {
+  WriteDropFile("DOOR.SYS", kCallerName);
+  WriteConfig(home_.str());
+  CopyScreens();
+  DoorProcess door = DoorProcess::Start(Door());
+  ReachMenu(door);
+  const auto hung_up = std::chrono::steady_clock::now();
+  door.HangUp();
+  constexpr std::chrono::milliseconds kBound(1500);
+  EXPECT_EQ(door.WaitForExit(kBound), 0)
+      << "still running after the bound, or failed: " << door.ErrorOutput();
+  EXPECT_LT(std::chrono::steady_clock::now() - hung_up, kBound);
+}
+
+// As root every permission is granted, so the set-up runs as nobody on a home that nobody
+// owns; a test run as an ordinary user already is one.
+TEST_F(EndToEnd, AnOrdinaryUserRunsTheSetUp) {
+  WriteDropFile("DOOR.SYS", kCallerName);
+  DoorStart start = Door();
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody to run the door as";
+    const group* nogroup = getgrnam("nogroup");
+    start.user = nobody->pw_uid;
+    start.group = nogroup != nullptr ? nogroup->gr_gid : nobody->pw_gid;
+    for (const fs::path& path : {home_.path(), home_.path() / "DOOR.SYS"}) {
+      ASSERT_EQ(chown(path.c_str(), *start.user, *start.group), 0) << path;
+    }
+    struct stat root;
+    ASSERT_EQ(stat("/", &root), 0);
+    ASSERT_TRUE((root.st_mode & S_IWOTH) == 0 && root.st_uid != *start.user)
+        << "the root directory is writable by nobody: the test would prove nothing";
+  }
+  DoorProcess door = DoorProcess::Start(start);
+  CallerTerminal terminal;
+  AnswerSetUp(door, terminal);
+  ExpectConfigured();
+  EXPECT_THAT(door.received(), Not(HasSubstr("Error Code:")));
+}
+
+TEST_F(EndToEnd, EightNewCallersAtOnceGetEightDifferentNumbers) {
+  constexpr int kDoors = 8;
+  WriteConfig(home_.str());
+  CopyScreens();
+  const std::vector<std::string> names = {"Anna Ahlberg",   "Bruno Bianchi", "Chen Cao",
+                                          "Dora Dimitrova", "Emil Eriksen",  "Fatima Farouk",
+                                          "Gus Garcia",     "Hana Horvat"};
+  int gate[2];
+  ASSERT_EQ(pipe2(gate, O_CLOEXEC), 0);
+  std::vector<DoorProcess> doors;
+  for (int i = 0; i < kDoors; ++i) {
+    const std::string drop_file = "DOOR" + std::to_string(i + 1) + ".SYS";
+    WriteDropFile(drop_file, names[i]);
+    DoorStart start = Door(drop_file);
+    start.start_gate = gate[0];
+    doors.push_back(DoorProcess::Start(start));
+  }
+  ASSERT_EQ(write(gate[1], std::string(kDoors, 'g').data(), kDoors), kDoors);  // all go
+  close(gate[0]);
+  close(gate[1]);
+
+  for (DoorProcess& door : doors) ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received();
+  // Every caller presses Enter at the same moment: eight registrations at once.
+  for (DoorProcess& door : doors) door.Send("\r");
+  for (DoorProcess& door : doors) {
+    ASSERT_TRUE(door.ReadUntil("1.41.")) << door.received() << door.ErrorOutput();
+  }
+  // All leave together too, so the exit screens' pauses run side by side.
+  for (DoorProcess& door : doors) door.Send("q");
+  for (DoorProcess& door : doors) ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received();
+  for (DoorProcess& door : doors) door.Send("\r");
+  for (DoorProcess& door : doors) {
+    ASSERT_TRUE(door.ReadUntil(kPleaseWait)) << door.received();
+    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  }
+
+  const std::vector<std::string> lines = CrLfLines(home_.Read("HGPUSERS.INF"));
+  ASSERT_EQ(lines.size(), 2u * kDoors) << home_.Read("HGPUSERS.INF");
+  std::set<std::string> registered_names;
+  std::set<int> numbers;
+  for (size_t i = 0; i < lines.size(); i += 2) {
+    registered_names.insert(lines[i]);
+    const std::string& number = lines[i + 1];
+    ASSERT_TRUE(!number.empty() && std::all_of(number.begin(), number.end(), ::isdigit))
+        << "pair " << i / 2 << ": " << lines[i] << " / " << number;
+    numbers.insert(std::stoi(number));
+  }
+  EXPECT_EQ(registered_names, std::set<std::string>(names.begin(), names.end()));
+  EXPECT_EQ(numbers, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+}  // namespace
