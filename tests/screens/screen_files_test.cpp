@@ -18,26 +18,22 @@
 #include "platform/local_screen.hpp"
 #include "startup/preview.hpp"
 #include "support/temp_directory.hpp"
+#include "support/vterm_colour.hpp"
 
 namespace {
 
 // What a CP437 byte from 128 to 255 looks like on the caller's screen.
 constexpr std::array<char32_t, 128> kCp437High = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
@@ -88,8 +84,9 @@ class CallerTerminal {
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
     Cell result;
     result.glyph = cell.chars[0] != 0 ? static_cast<char32_t>(cell.chars[0]) : U' ';
-    result.foreground = PcColour(cell.fg, /*foreground=*/true) | (cell.attrs.bold ? 8 : 0);
-    result.background = PcColour(cell.bg, /*foreground=*/false);
+    result.foreground =
+        hgp::testing::PcColourOf(cell.fg, /*foreground=*/true) | (cell.attrs.bold ? 8 : 0);
+    result.background = hgp::testing::PcColourOf(cell.bg, /*foreground=*/false);
     if (cell.attrs.reverse) std::swap(result.foreground, result.background);
     return result;
   }
@@ -115,14 +112,6 @@ class CallerTerminal {
       out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     }
     out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  static int PcColour(const VTermColor& colour, bool foreground) {
-    static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return 7;
-    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
-    if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
-    const int index = colour.indexed.idx;
-    return kAnsiToPc[index % 8] | (index >= 8 ? 8 : 0);
   }
 
   VTerm* vt_;
@@ -153,14 +142,17 @@ std::string CodesTheMirrorCannotFollow(const std::string& bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char byte = static_cast<unsigned char>(bytes[i]);
     if (byte == '\r') {
-      if (i + 1 >= bytes.size() || bytes[i + 1] != '\n') return "a CR without LF at " + std::to_string(i);
+      if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+        return "a CR without LF at " + std::to_string(i);
     } else if (byte == '\n') {
       if (i == 0 || bytes[i - 1] != '\r') return "an LF without CR at " + std::to_string(i);
     } else if (byte == 0x1B) {
       size_t j = i + 1;
       if (j >= bytes.size() || bytes[j] != '[') return "an ESC without [ at " + std::to_string(i);
       ++j;
-      while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) ++j;
+      while (j < bytes.size() &&
+             (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';'))
+        ++j;
       if (j >= bytes.size() || kFinals.find(bytes[j]) == std::string_view::npos) {
         return "an unknown code at " + std::to_string(i);
       }
@@ -177,7 +169,8 @@ std::string CodesTheMirrorCannotFollow(const std::string& bytes) {
 bool MovesTheCursor(const std::string& text) {
   for (size_t i = text.find('\x1b'); i != std::string::npos; i = text.find('\x1b', i + 1)) {
     size_t j = i + 2;
-    while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == ';')) ++j;
+    while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == ';'))
+      ++j;
     if (j < text.size() && std::string_view("HfABJu").find(text[j]) != std::string_view::npos) {
       return true;
     }
@@ -205,7 +198,9 @@ const ScreenCase kScreens[] = {
     {"HGP-MSG.ANS", 11},   // an empty line and ten text lines
 };
 
-void PrintTo(const ScreenCase& picture, std::ostream* out) { *out << picture.file; }
+void PrintTo(const ScreenCase& picture, std::ostream* out) {
+  *out << picture.file;
+}
 
 class ScreenFile : public ::testing::TestWithParam<ScreenCase> {};
 

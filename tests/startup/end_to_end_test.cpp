@@ -21,6 +21,7 @@
 
 #include "support/door_process.hpp"
 #include "support/temp_directory.hpp"
+#include "support/vterm_colour.hpp"
 
 namespace {
 
@@ -80,10 +81,12 @@ class CallerTerminal {
     return all;
   }
   // PC colours (0 to 7) of a cell's background and foreground (0 to 15).
-  int Background(int row, int column) const { return PcColour(CellAt(row, column).bg, false); }
+  int Background(int row, int column) const {
+    return hgp::testing::PcColourOf(CellAt(row, column).bg, false);
+  }
   int Foreground(int row, int column) const {
     const VTermScreenCell cell = CellAt(row, column);
-    return PcColour(cell.fg, true) | (cell.attrs.bold ? 8 : 0);
+    return hgp::testing::PcColourOf(cell.fg, true) | (cell.attrs.bold ? 8 : 0);
   }
 
  private:
@@ -91,14 +94,6 @@ class CallerTerminal {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
     return cell;
-  }
-  static int PcColour(const VTermColor& colour, bool foreground) {
-    static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return 7;
-    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
-    if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
-    const int index = colour.indexed.idx;
-    return kAnsiToPc[index % 8] | (index >= 8 ? 8 : 0);
   }
 
   VTerm* vt_;

@@ -21,6 +21,7 @@
 #include "platform/cp437.hpp"
 #include "platform/files.hpp"
 #include "platform/local_screen.hpp"
+#include "support/vterm_colour.hpp"
 
 // Where the emulator differs from a VT terminal on purpose, and so what no stream here
 // holds (or holds only in a form where the difference cannot show):
@@ -117,16 +118,9 @@ class ReferenceTerminal {
   }
 
  private:
-  static int PcColour(const VTermColor& colour, int default_colour) {
-    static constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour))
-      return default_colour;
-    if (!VTERM_COLOR_IS_INDEXED(&colour)) return default_colour;
-    return kAnsiToPc[colour.indexed.idx % 8] | (colour.indexed.idx >= 8 ? 8 : 0);
-  }
   static uint8_t Attribute(const VTermColor& fg, const VTermColor& bg, bool bold, bool blink) {
-    const int foreground = PcColour(fg, 7) | (bold ? 8 : 0);
-    const int background = PcColour(bg, 0) & 7;
+    const int foreground = hgp::testing::PcColourOf(fg, true) | (bold ? 8 : 0);
+    const int background = hgp::testing::PcColourOf(bg, false) & 7;
     return static_cast<uint8_t>((blink ? 0x80 : 0) | background << 4 | foreground);
   }
 
