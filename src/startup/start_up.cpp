@@ -1,7 +1,9 @@
 #include "startup/start_up.hpp"
 
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "startup/caller_registry.hpp"
 #include "startup/door_call.hpp"
@@ -75,6 +77,11 @@ doorkit::ExitReason RunCall(CallerRecord& caller, const doorkit::KitDevices& dev
       FatalErrorScreen(call, platform::kOutOfStringSpace);
     } catch (const std::out_of_range&) {
       FatalErrorScreen(call, platform::kSubscriptOutOfRange);
+    } catch (const std::system_error& error) {
+      FatalErrorScreen(call, platform::ErrorNumberFromErrno(error.code().value()));
+    } catch (const std::exception&) {
+      // Nothing the door knows by name: still an orderly end, with the catch-all number.
+      FatalErrorScreen(call, platform::kIllegalFunctionCall);
     }
   } catch (const doorkit::DoorExit& exit) {
     return exit.reason;

@@ -310,3 +310,52 @@ TEST(FatalErrorScreen, ShowsTheNumberItIsGiven) {
 
 }  // namespace
 }  // namespace hgp::startup
+
+namespace hgp::startup {
+namespace {
+
+using hgp::testing::CallerNamed;
+using hgp::testing::CallHarness;
+using hgp::testing::DoorHome;
+
+// The home's files, except that reading the registry fails in a way the door has no
+// name for.
+class RegistryReadFails final : public platform::FileSystem {
+ public:
+  explicit RegistryReadFails(platform::FileSystem& real) : real_(real) {}
+  int Stat(const std::string& path, platform::EntryInfo& info) override {
+    return real_.Stat(path, info);
+  }
+  int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
+    return real_.ListDirectory(path, names);
+  }
+  int ReadFile(const std::string& path, std::string& contents) override {
+    if (path.ends_with("HGPUSERS.INF")) throw std::runtime_error("a failure of no known kind");
+    return real_.ReadFile(path, contents);
+  }
+  int Open(const std::string& path, platform::WriteMode mode,
+           std::unique_ptr<platform::FileHandle>& handle) override {
+    return real_.Open(path, mode, handle);
+  }
+  int Remove(const std::string& path) override { return real_.Remove(path); }
+  int MakeDirectory(const std::string& path) override { return real_.MakeDirectory(path); }
+  int CheckDirectory(const std::string& path) override { return real_.CheckDirectory(path); }
+
+ private:
+  platform::FileSystem& real_;
+};
+
+TEST(FatalCalls, AFailureOfNoKnownKindStillEndsOnTheFatalErrorScreen) {
+  DoorHome home;
+  home.Add("HGPUSERS.INF", "Jane Roe\r\n1\r\n");
+  RegistryReadFails host(home.host());
+  platform::Files files(host, {}, std::string(DoorHome::kHome));
+  CallerRecord caller = CallerNamed("Jane Doe");
+  CallHarness call;
+  call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
+  EXPECT_EQ(call.RunCall(caller, files), doorkit::ExitReason::kNormal);
+  EXPECT_THAT(call.sent(), ::testing::HasSubstr("Error Code: 5\r\n"));
+}
+
+}  // namespace
+}  // namespace hgp::startup
