@@ -1,0 +1,149 @@
+// The door on a sysop's real terminal: tmux runs a local call of the real program, the
+// mirror and the status area are read back from the pane, the sysop's Alt key reaches
+// the hot-key check, and the terminal is given back after every way out.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "support/temp_directory.hpp"
+
+namespace hgp::startup {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Run(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    pclose(pipe);
+  }
+  return output;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A configured home with the door's own screens, and a tmux pane running a local call.
+class DoorOnTerminal {
+ public:
+  DoorOnTerminal() : socket_("hgp-door-" + std::to_string(getpid())) {
+    const fs::path home = directory_.path() / "home";
+    fs::create_directories(home / "MESSAGES");
+    fs::create_directories(home / "ADDS");
+    for (const auto& entry : fs::directory_iterator(fs::path(HGP_SOURCE_DIR) / "screens")) {
+      if (entry.path().extension() == ".ANS")
+        fs::copy_file(entry.path(), home / entry.path().filename());
+    }
+    std::ofstream(home / "HGP-CONF.CFG") << home.string() << "\r\nTHE SYSOP\r\n";
+    const std::string dir = directory_.str();
+    Tmux("-f /dev/null new-session -d -x 80 -y 25 'stty -g > " + dir + "/before; " + HGP_PROGRAM +
+         " --home=" + home.string() + "; echo status=$? > " + dir + "/status; stty -g > " + dir +
+         "/after; exec sleep 60'");
+  }
+  ~DoorOnTerminal() { Tmux("kill-server 2>/dev/null"); }
+
+  std::string Tmux(const std::string& arguments) const {
+    return Run("tmux -L " + socket_ + " " + arguments);
+  }
+  std::string Row(int row) const {
+    const std::string rows = Tmux("capture-pane -p");
+    size_t start = 0;
+    for (int i = 1; i < row && start != std::string::npos; ++i) {
+      start = rows.find('\n', start);
+      if (start != std::string::npos) ++start;
+    }
+    if (start == std::string::npos) return {};
+    return rows.substr(start, rows.find('\n', start) - start);
+  }
+  bool Shows(int row, const std::string& text) const {
+    return WaitFor([&] { return Row(row).find(text) != std::string::npos; });
+  }
+  bool Ended() const {
+    return WaitFor([&] { return !ReadText(directory_.path() / "after").empty(); });
+  }
+  std::string Status() const { return ReadText(directory_.path() / "status"); }
+  bool TerminalGivenBack() const {
+    return ReadText(directory_.path() / "after") == ReadText(directory_.path() / "before") &&
+           Tmux("display -p '#{alternate_on}'") == "0\n";
+  }
+  pid_t DoorPid() const {
+    const std::string shell = Tmux("display -p '#{pane_pid}'");
+    return static_cast<pid_t>(
+        std::stol("0" + Run("pgrep -P " + shell.substr(0, shell.size() - 1) + " haggleport")));
+  }
+
+ private:
+  testing::TempDirectory directory_;
+  std::string socket_;
+};
+
+class DoorConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(DoorConsole, MirrorsTheCallWithTheStatusAreaAndLeavesOnQ) {
+  DoorOnTerminal door;
+  ASSERT_TRUE(door.Shows(22, "Enter:")) << door.Row(22);
+  EXPECT_TRUE(door.Shows(25, "Local Mode"));
+  EXPECT_THAT(door.Row(25), ::testing::HasSubstr("Unknown Name"));
+  door.Tmux("send-keys Enter");
+  ASSERT_TRUE(door.Shows(8, "1.41.")) << door.Row(8);
+  EXPECT_THAT(door.Row(24), ::testing::HasSubstr("Haggleport V1.41"));
+  door.Tmux("send-keys q");
+  ASSERT_TRUE(door.Shows(21, "Enter:")) << door.Row(21);
+  door.Tmux("send-keys Enter");
+  ASSERT_TRUE(door.Ended());
+  EXPECT_EQ(door.Status(), "status=0\n");
+  EXPECT_TRUE(door.TerminalGivenBack());
+}
+
+TEST_F(DoorConsole, TheSysopsAltRAtAPromptSendsTheCallerBack) {
+  DoorOnTerminal door;
+  ASSERT_TRUE(door.Shows(22, "Enter:"));
+  door.Tmux("send-keys M-r");
+  ASSERT_TRUE(door.Ended());
+  EXPECT_EQ(door.Status(), "status=0\n");
+  EXPECT_TRUE(door.TerminalGivenBack());
+}
+
+TEST_F(DoorConsole, SigtermAtTheMenuEndsInOrder) {
+  DoorOnTerminal door;
+  ASSERT_TRUE(door.Shows(22, "Enter:"));
+  door.Tmux("send-keys Enter");
+  ASSERT_TRUE(door.Shows(8, "1.41."));
+  const pid_t pid = door.DoorPid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(door.Ended());
+  EXPECT_EQ(door.Status(), "status=0\n");
+  EXPECT_TRUE(door.TerminalGivenBack());
+}
+
+}  // namespace
+}  // namespace hgp::startup
