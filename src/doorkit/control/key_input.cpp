@@ -42,6 +42,9 @@ void DoorKit::WaitForInput(int max_ticks) {
 // sleeps until the next unit begins (about once a second) and misses nothing; only a
 // half-typed local key, which time alone finishes, keeps the wait to one tick.
 int DoorKit::TicksUntilNextUnit() {
+  // A line found dead while reading has no descriptor left to wake the wait: the check
+  // after it must come at once.
+  if (LineCarrierLost()) return 0;
   if (devices_.keyboard.KeyUnfinished()) return 1;
   return 18 - static_cast<int>(devices_.clock.TickCount() % 18);
 }
