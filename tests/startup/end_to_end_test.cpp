@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -188,6 +190,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   TempDirectory home_;
+  TempDirectory program_copy_;  // a copy of the door that an ordinary user may run
 };
 
 TEST_F(EndToEnd, FirstStartInAnEmptyHomeRunsTheSetUpAndWritesTheConfiguration) {
@@ -271,6 +274,22 @@ TEST_F(EndToEnd, ACallerWhoHangsUpAtTheMenuFreesTheNodeInAboutASecond) {
 
 // As root every permission is granted, so the set-up runs as nobody on a home that nobody
 // owns; a test run as an ordinary user already is one.
+// Whether `user` may run `program` and enter `directory`: not so on a machine whose
+// directories above the temporary ones are closed to others (some build chroots).
+bool UserCanRun(uid_t user, gid_t group, const fs::path& program, const fs::path& directory) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(1);
+    _exit(access(program.c_str(), X_OK) == 0 && access(directory.c_str(), X_OK | W_OK) == 0 ? 0
+                                                                                            : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(EndToEnd, AnOrdinaryUserRunsTheSetUp) {
   WriteDropFile("DOOR.SYS", kCallerName);
   DoorStart start = Door();
@@ -287,6 +306,16 @@ TEST_F(EndToEnd, AnOrdinaryUserRunsTheSetUp) {
     ASSERT_EQ(stat("/", &root), 0);
     ASSERT_TRUE((root.st_mode & S_IWOTH) == 0 && root.st_uid != *start.user)
         << "the root directory is writable by nobody: the test would prove nothing";
+    // The build may sit where nobody may go (a checkout under /root): nobody runs a copy
+    // of the door kept beside the home.
+    const fs::path program = program_copy_.path() / "haggleport";
+    fs::copy_file(HGP_PROGRAM, program);
+    ASSERT_EQ(chmod(program_copy_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    start.program = program.string();
+    if (!UserCanRun(*start.user, *start.group, program, home_.path())) {
+      GTEST_SKIP() << "nobody cannot reach the temporary directory on this machine";
+    }
   }
   DoorProcess door = DoorProcess::Start(start);
   CallerTerminal terminal;
