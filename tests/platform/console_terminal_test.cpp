@@ -1,11 +1,10 @@
 // The console in a real terminal: tmux runs the console demo in a pane of 80 by 26,
 // the test reads the pane back (glyphs and colours), then checks that every way out of
 // the program leaves the terminal as it was.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,30 +16,11 @@
 #include "platform/cp437.hpp"
 #include "platform/local_screen.hpp"
 #include "support/fake_terminal.hpp"
+#include "support/shell_command.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::platform {
 namespace {
-
-std::string Run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-    pclose(pipe);
-  }
-  return output;
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -50,15 +30,16 @@ std::string ReadFile(const std::filesystem::path& path) {
 // One tmux server of this test's own, gone with the test.
 class TmuxPane {
  public:
-  TmuxPane(const std::string& command)
-      : socket_("hgp-console-" + std::to_string(getpid())) {
+  TmuxPane(const std::string& command) : socket_("hgp-console-" + std::to_string(getpid())) {
     Tmux("-f /dev/null new-session -d -x 80 -y 26 '" + command + "'");
   }
   ~TmuxPane() { Tmux("kill-server 2>/dev/null"); }
   std::string Tmux(const std::string& arguments) const {
-    return Run("tmux -L " + socket_ + " " + arguments);
+    return testing::RunCommand("tmux -L " + socket_ + " " + arguments);
   }
-  std::string Capture(bool colours) const { return Tmux(colours ? "capture-pane -p -e" : "capture-pane -p"); }
+  std::string Capture(bool colours) const {
+    return Tmux(colours ? "capture-pane -p -e" : "capture-pane -p");
+  }
 
  private:
   std::string socket_;
@@ -86,9 +67,9 @@ struct WayOut {
 TEST(ConsoleInTerminal, DrawsTheScreenAndGivesTheTerminalBackOnEveryWayOut) {
   if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   const WayOut ways[] = {
-      {"key", "key", 0, true, 0},           {"SIGTERM", "key", SIGTERM, false, 4},
-      {"SIGINT", "key", SIGINT, false, 4},  {"SIGHUP", "key", SIGHUP, false, 4},
-      {"abort", "abort", 0, false, 134},    {"exit()", "exit", 0, false, 3},
+      {"key", "key", 0, true, 0},          {"SIGTERM", "key", SIGTERM, false, 4},
+      {"SIGINT", "key", SIGINT, false, 4}, {"SIGHUP", "key", SIGHUP, false, 4},
+      {"abort", "abort", 0, false, 134},   {"exit()", "exit", 0, false, 3},
   };
   for (const WayOut& way : ways) {
     SCOPED_TRACE(way.name);
@@ -97,10 +78,11 @@ TEST(ConsoleInTerminal, DrawsTheScreenAndGivesTheTerminalBackOnEveryWayOut) {
     TmuxPane pane("stty -g > " + dir + "/before; " + HGP_CONSOLE_DEMO + " " + way.mode + " " + dir +
                   "/pid; echo status=$? > " + dir + "/status; stty -g > " + dir +
                   "/after; exec sleep 60");
-    ASSERT_TRUE(WaitFor([&] { return !ReadFile(directory.path() / "pid").empty(); }));
+    ASSERT_TRUE(testing::WaitFor([&] { return !ReadFile(directory.path() / "pid").empty(); }));
     if (way.mode == std::string("key")) {
       // Drawn on the alternate screen, glyph for glyph and colour for colour.
-      ASSERT_TRUE(WaitFor([&] { return pane.Capture(false).find("ready") != std::string::npos; }));
+      ASSERT_TRUE(
+          testing::WaitFor([&] { return pane.Capture(false).find("ready") != std::string::npos; }));
       EXPECT_EQ(pane.Tmux("display -p '#{alternate_on} #{cursor_y} #{cursor_x}'"), "1 9 19\n");
       testing::FakeTerminal shown(26, 80);
       shown.Write(pane.Capture(true));
@@ -121,7 +103,7 @@ TEST(ConsoleInTerminal, DrawsTheScreenAndGivesTheTerminalBackOnEveryWayOut) {
     if (way.signal_number != 0) {
       kill(std::stoi(ReadFile(directory.path() / "pid")), way.signal_number);
     }
-    ASSERT_TRUE(WaitFor([&] { return !ReadFile(directory.path() / "after").empty(); }));
+    ASSERT_TRUE(testing::WaitFor([&] { return !ReadFile(directory.path() / "after").empty(); }));
     EXPECT_EQ(ReadFile(directory.path() / "status"), "status=" + std::to_string(way.status) + "\n");
     EXPECT_EQ(ReadFile(directory.path() / "after"), ReadFile(directory.path() / "before"));
     EXPECT_EQ(pane.Tmux("display -p '#{alternate_on}'"), "0\n");

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "support/shell_command.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::startup {
@@ -21,25 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-    pclose(pipe);
-  }
-  return output;
-}
-
-bool WaitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
+// The door starts in a terminal of its own: give it a little longer than a unit test.
+constexpr std::chrono::seconds kPatience{15};
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path);
@@ -66,7 +50,7 @@ class DoorOnTerminal {
   ~DoorOnTerminal() { Tmux("kill-server 2>/dev/null"); }
 
   std::string Tmux(const std::string& arguments) const {
-    return Run("tmux -L " + socket_ + " " + arguments);
+    return testing::RunCommand("tmux -L " + socket_ + " " + arguments);
   }
   std::string Row(int row) const {
     const std::string rows = Tmux("capture-pane -p");
@@ -79,10 +63,11 @@ class DoorOnTerminal {
     return rows.substr(start, rows.find('\n', start) - start);
   }
   bool Shows(int row, const std::string& text) const {
-    return WaitFor([&] { return Row(row).find(text) != std::string::npos; });
+    return testing::WaitFor([&] { return Row(row).find(text) != std::string::npos; }, kPatience);
   }
   bool Ended() const {
-    return WaitFor([&] { return !ReadText(directory_.path() / "after").empty(); });
+    return testing::WaitFor([&] { return !ReadText(directory_.path() / "after").empty(); },
+                            kPatience);
   }
   std::string Status() const { return ReadText(directory_.path() / "status"); }
   bool TerminalGivenBack() const {
@@ -92,7 +77,8 @@ class DoorOnTerminal {
   pid_t DoorPid() const {
     const std::string shell = Tmux("display -p '#{pane_pid}'");
     return static_cast<pid_t>(
-        std::stol("0" + Run("pgrep -P " + shell.substr(0, shell.size() - 1) + " haggleport")));
+        std::stol("0" + testing::RunCommand("pgrep -P " + shell.substr(0, shell.size() - 1) +
+                                            " haggleport")));
   }
 
  private:
