@@ -132,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "X",
                                 {},
                                 1},
+                      // Ctrl-J is kept by the editor; were it written, the line after it
+                      // would be the sysop's name and whoever typed it the sysop.
+                      SetupCase{"ALineFeedInAnAnswerAddsNoLineToTheFile",
+                                "/srv/bbs/start",
+                                {"/srv/bbs/hgport\nFORGED SYSOP\r", "jane\ndoe\r"},
+                                "/SRV/BBS/HGPORTFORGED SYSOP",
+                                "JANEDOE",
+                                {"/srv/bbs/hgportFORGED SYSOP/ADDS"},
+                                1},
                       SetupCase{"AMissingParentMakesNothingButTheFileIsWritten",
                                 "/srv/bbs/start",
                                 {"/srv/nowhere/home\r", "x\r"},
