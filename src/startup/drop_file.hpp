@@ -47,9 +47,10 @@ using DropFileResult = std::variant<DropFileReading, DropFileError>;
 // blanks kept.
 std::string DropFilePathFromTail(std::string_view tail);
 
-// The format a path names: "DOOR" anywhere makes it DOOR.SYS, then "SEC" anywhere makes
-// it EZYDROP.SEC (so C:\SECURE\DOOR.SYS is read as EZYDROP.SEC). Looks at the
-// upper-cased path, directories included; does not look at the file.
+// The format a path names, by the file's own name: "SEC" in it makes it EZYDROP.SEC,
+// else "DOOR" makes it DOOR.SYS (C:\SECURE\DOOR.SYS is a DOOR.SYS). Only a name with
+// neither word leaves it to the directories, by the same two words (C:\DOORS\DROP.TXT
+// is a DOOR.SYS). Looks at the upper-cased path; does not look at the file.
 DropFileFormat RecogniseDropFile(std::string_view upper_cased_path);
 
 // The line-1 forms COM0:STDIO and COM0:SOCKETn (any case); nothing for any other text.

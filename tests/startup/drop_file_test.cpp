@@ -184,7 +184,9 @@ TEST(DropFile, PathFromTheTailSkipsLeadingBlanksAndUpperCasesOnlyAsciiLetters) {
   for (const auto& [tail, path] : cases) EXPECT_EQ(DropFilePathFromTail(tail), path) << tail;
 }
 
-TEST(DropFile, RecognitionLooksForTheWordsInTheWholePath) {
+// The file's own name decides ("SEC" before "DOOR"); only a name that holds neither
+// leaves it to the directories, as in C:\DOORS\CALLINFO.BBS.
+TEST(DropFile, RecognitionGoesByTheFilesOwnNameFirst) {
   struct Case {
     std::string tail;
     bool exists;
@@ -195,7 +197,12 @@ TEST(DropFile, RecognitionLooksForTheWordsInTheWholePath) {
       {"C:\\BBS\\DOOR.SYS", true, DropFileFormat::kDoorSys, {}},
       {"C:\\BBS\\EZYDROP.SEC", true, DropFileFormat::kEzydropSec, {}},
       {"C:\\DOORS\\EZYDROP.SEC", true, DropFileFormat::kEzydropSec, {}},
-      {"C:\\SECURE\\DOOR.SYS", true, DropFileFormat::kEzydropSec, {}},
+      {"C:\\SECURE\\DOOR.SYS", true, DropFileFormat::kDoorSys, {}},
+      {"/srv/bbs/sections/node1/door.sys", true, DropFileFormat::kDoorSys, {}},
+      {"/srv/bbs/doors/node1/ezydrop.sec", true, DropFileFormat::kEzydropSec, {}},
+      {"C:DOOR.SYS", true, DropFileFormat::kDoorSys, {}},
+      {"C:\\BBS\\DOORSEC.TXT", true, DropFileFormat::kEzydropSec, {}},
+      {"/SEC/DOORS/DROP", true, DropFileFormat::kEzydropSec, {}},
       {"c:\\bbs\\door.sys", true, DropFileFormat::kDoorSys, {}},
       {"C:\\DOORS\\CALLINFO.BBS", true, DropFileFormat::kDoorSys, {}},
       {"/var/sec/drop", true, DropFileFormat::kEzydropSec, {}},
@@ -330,6 +337,13 @@ TEST(DropFile, AliasIsTakenAsItStandsAndFallsBackToTheName) {
        "Joe Bloggs"},
       {"52 lines with a blank birthdate only",
        DoorSys(52, {{10, "JOE BLOGGS"}, {32, ""}, {36, "joe"}}), "joe"},
+      {"52 lines with a blank birthdate and main directory",
+       DoorSys(52, {{10, "JOE BLOGGS"}, {32, ""}, {33, "  "}, {36, "joe"}}), "joe"},
+      {"36 lines with lines 32 and 33 blank",
+       DoorSys(36, {{10, "JOE BLOGGS"}, {32, ""}, {33, ""}, {36, "joe"}}), "joe"},
+      {"52 lines with a note on line 36", DoorSys(52, {{10, "JOE BLOGGS"}, {36, ";joe"}}),
+       "Joe Bloggs"},
+      {"35 lines", DoorSys(35, {{10, "JOE BLOGGS"}}), "Joe Bloggs"},
   };
   for (const auto& c : cases) {
     FakeDisk disk;
