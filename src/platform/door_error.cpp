@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_system.hpp"
+
 namespace hgp::platform {
 
 namespace {
@@ -44,6 +46,7 @@ constexpr ErrnoRow kErrnoTable[] = {
 }  // namespace
 
 int ErrorNumberFromErrno(int error) {
+  if (error == kNotRegularFile) return kPathFileAccessError;
   for (const ErrnoRow& row : kErrnoTable) {
     if (row.error == error) return row.number;
   }
@@ -54,7 +57,10 @@ DoorError::DoorError(int number, const std::string& detail)
     : std::runtime_error(detail), number_(number) {}
 
 DoorError ErrorFromErrno(int error, const std::string& what) {
-  return DoorError(ErrorNumberFromErrno(error), what + ": " + std::strerror(error));
+  const std::string reason = error == kNotRegularFile
+                                 ? "not a regular file (a FIFO, a device or a socket)"
+                                 : std::strerror(error);
+  return DoorError(ErrorNumberFromErrno(error), what + ": " + reason);
 }
 
 }  // namespace hgp::platform

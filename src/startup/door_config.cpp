@@ -25,8 +25,10 @@ std::string AskSetupLine(doorkit::DoorKit& kit) {
 }  // namespace
 
 void ReadDoorConfig(DoorCall& call) {
+  // Two lines are read: a path and a name. Whatever follows them is never looked at.
+  constexpr platform::ReadLimit kConfigLimit{64 * 1024, platform::ReadLimit::Beyond::kLeft};
   platform::LineReader config =
-      call.files.OpenForReading(kConfigFile, platform::LineBreaks::kCrLfOrLf);
+      call.files.OpenForReading(kConfigFile, platform::LineBreaks::kCrLfOrLf, kConfigLimit);
   call.door_path = config.ReadLine();
   call.sysop_name = config.ReadLine();
   call.caller.SysopMode = UpperCase(call.caller.CallerName) == UpperCase(call.sysop_name);

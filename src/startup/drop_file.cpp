@@ -8,6 +8,7 @@
 
 #include "doorkit/output/door_text.hpp"
 #include "doorkit/output/proper_name.hpp"
+#include "platform/files.hpp"
 
 namespace hgp::startup {
 
@@ -143,18 +144,28 @@ std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line) {
   return spec;
 }
 
-DropFileResult ReadDropFile(std::string_view tail, const PathExists& exists,
-                            const ReadLines& read_lines) {
+DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
+                            const ReadHead& read_head) {
   const std::string path = DropFilePathFromTail(tail);
   if (path.empty()) return DropFileReading{LocalDefaults(), std::nullopt};
 
-  bool found = false;
+  platform::EntryKind kind = platform::EntryKind::kNone;
   try {
-    found = exists(path);
+    kind = kind_at(path);
   } catch (const std::exception& failure) {
     return Failure(path, DropFileError::Reason::kNotFound, failure.what());
   }
-  if (!found) return Failure(path, DropFileError::Reason::kNotFound, "no such file");
+  switch (kind) {
+    case platform::EntryKind::kFile:
+      break;
+    case platform::EntryKind::kNone:
+      return Failure(path, DropFileError::Reason::kNotFound, "no such file");
+    case platform::EntryKind::kDirectory:
+      return Failure(path, DropFileError::Reason::kNotFound, "a directory, not a file");
+    case platform::EntryKind::kOther:
+      return Failure(path, DropFileError::Reason::kNotFound,
+                     "not a regular file (a FIFO, a device or a socket)");
+  }
 
   const DropFileFormat format = RecogniseDropFile(path);
   if (format == DropFileFormat::kNotRecognised) {
@@ -165,7 +176,8 @@ DropFileResult ReadDropFile(std::string_view tail, const PathExists& exists,
 
   std::vector<std::string> lines;
   try {
-    lines = read_lines(path);
+    platform::LineReader reader(read_head(path, kDropFileBytes), platform::LineBreaks::kCrLfOrLf);
+    while (!reader.AtEnd() && lines.size() < kDropFileLines) lines.push_back(reader.ReadLine());
   } catch (const std::exception& failure) {
     return Failure(path, DropFileError::Reason::kUnreadable, failure.what());
   }

@@ -111,12 +111,12 @@ int RunDoor(const startup::CommandLine& options) {
   }
 
   startup::DropFileResult reading = startup::ReadDropFile(
-      options.tail, [&](std::string_view path) { return startup::FEXIST(files, path); },
+      options.tail,
       [&](std::string_view path) {
-        platform::LineReader reader = files.OpenForReading(path, platform::LineBreaks::kCrLfOrLf);
-        std::vector<std::string> lines;
-        while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
-        return lines;
+        return startup::FEXIST(files, path) ? platform::EntryKind::kFile : files.Stat(path).kind;
+      },
+      [&](std::string_view path, size_t limit) {
+        return files.ReadBytes(path, {limit, platform::ReadLimit::Beyond::kLeft});
       });
   if (const auto* error = std::get_if<startup::DropFileError>(&reading)) {
     ShowDropFileError(*error, explicit_line.line);

@@ -338,9 +338,9 @@ class RegistryReadFails final : public platform::FileSystem {
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return real_.ListDirectory(path, names);
   }
-  int ReadFile(const std::string& path, std::string& contents) override {
+  int ReadFile(const std::string& path, std::string& contents, size_t limit) override {
     if (path.ends_with("HGPUSERS.INF")) throw std::runtime_error("a failure of no known kind");
-    return real_.ReadFile(path, contents);
+    return real_.ReadFile(path, contents, limit);
   }
   int Open(const std::string& path, platform::WriteMode mode,
            std::unique_ptr<platform::FileHandle>& handle) override {

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,7 @@ DoorProcess::DoorProcess(DoorProcess&& other) noexcept
       errors_(other.errors_),
       line_closed_(other.line_closed_),
       reaped_(other.reaped_),
+      peak_memory_kb_(other.peak_memory_kb_),
       received_(std::move(other.received_)),
       mark_(other.mark_) {
   other.pid_ = -1;
@@ -173,9 +175,11 @@ std::optional<int> DoorProcess::WaitForExit(Duration timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
     int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    rusage usage{};
+    const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
     if (done == pid_) {
       reaped_ = true;
+      peak_memory_kb_ = usage.ru_maxrss;
       if (WIFEXITED(status)) return WEXITSTATUS(status);
       return std::nullopt;
     }

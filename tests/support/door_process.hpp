@@ -68,6 +68,8 @@ class DoorProcess {
   std::optional<int> WaitForExit(Duration timeout = kDefaultTimeout);
   // What the door wrote to its standard error.
   std::string ErrorOutput() const;
+  // The most memory the door held at once, in kilobytes, once it has exited (0 before).
+  long peak_memory_kb() const { return peak_memory_kb_; }
   pid_t pid() const { return pid_; }
 
  private:
@@ -81,6 +83,7 @@ class DoorProcess {
   int errors_ = -1;  // a temporary file holding the child's stderr
   bool line_closed_ = false;
   bool reaped_ = false;
+  long peak_memory_kb_ = 0;
   std::string received_;
   size_t mark_ = 0;
 };
