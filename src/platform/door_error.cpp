@@ -43,7 +43,42 @@ constexpr ErrnoRow kErrnoTable[] = {
     {EBADF, kBadFileNameOrNumber},
 };
 
+struct NameRow {
+  int number;
+  std::string_view name;
+};
+
+constexpr NameRow kNames[] = {
+    {kIllegalFunctionCall, "illegal function call"},
+    {kOverflow, "overflow"},
+    {kOutOfMemory, "out of memory"},
+    {kSubscriptOutOfRange, "subscript out of range"},
+    {kOutOfStringSpace, "out of string space"},
+    {kBadFileNameOrNumber, "bad file name or number"},
+    {kFileNotFound, "file not found"},
+    {kBadFileMode, "bad file mode"},
+    {kFileAlreadyOpen, "file already open"},
+    {kDeviceIoError, "device I/O error"},
+    {kDiskFull, "disk full"},
+    {kInputPastEndOfFile, "input past end of file"},
+    {kBadFileName, "bad file name"},
+    {kTooManyFiles, "too many files"},
+    {kDeviceUnavailable, "device unavailable"},
+    {kPermissionDenied, "permission denied"},
+    {kDiskNotReady, "disk not ready"},
+    {kDiskMediaError, "disk-media error"},
+    {kPathFileAccessError, "path/file access error"},
+    {kPathNotFound, "path not found"},
+};
+
 }  // namespace
+
+std::string_view ErrorNumberName(int number) {
+  for (const NameRow& row : kNames) {
+    if (row.number == number) return row.name;
+  }
+  return {};
+}
 
 int ErrorNumberFromErrno(int error) {
   if (error == kNotRegularFile) return kPathFileAccessError;

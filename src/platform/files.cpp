@@ -208,8 +208,8 @@ bool DosWildcardMatch(std::string_view pattern, const std::string& name) {
 
 // ---- LineReader -------------------------------------------------------------------
 
-LineReader::LineReader(std::string bytes, LineBreaks breaks)
-    : bytes_(std::move(bytes)), breaks_(breaks) {
+LineReader::LineReader(std::string bytes, LineBreaks breaks, std::string source)
+    : bytes_(std::move(bytes)), breaks_(breaks), source_(std::move(source)) {
   // A ^Z at the very end is the DOS end mark that old editors and copy /a leave behind,
   // not a line. One inside the file is data and stays, so no caller's text is cut short.
   while (!bytes_.empty() && bytes_.back() == kEndMark) bytes_.pop_back();
@@ -220,7 +220,12 @@ bool LineReader::AtEnd() const {
 }
 
 std::string LineReader::ReadLine() {
-  if (AtEnd()) throw DoorError(kInputPastEndOfFile, "input past end of file");
+  if (AtEnd()) {
+    throw DoorError(kInputPastEndOfFile, (source_.empty() ? "" : source_ + ": ") +
+                                             "input past end of file, after line " +
+                                             std::to_string(lines_read_));
+  }
+  ++lines_read_;
   size_t end = position_;
   size_t next = bytes_.size();
   for (; end < bytes_.size(); ++end) {
@@ -396,7 +401,7 @@ std::string Files::ReadBytes(std::string_view path, ReadLimit limit) const {
 }
 
 LineReader Files::OpenForReading(std::string_view path, LineBreaks breaks, ReadLimit limit) const {
-  return LineReader(ReadBytes(path, limit), breaks);
+  return LineReader(ReadBytes(path, limit), breaks, HostPath(path));
 }
 
 namespace {

@@ -25,17 +25,19 @@ enum class LineBreaks { kCrLfOrLf, kCrLfOnly };
 
 // Reads lines out of the bytes of a file, as BASIC's LINE INPUT does: the ending is not
 // part of the line, a last line without an ending is still a line, and reading past
-// the last line fails with error 62.
+// the last line fails with error 62, naming `source` (the file's path) when given.
 class LineReader {
  public:
-  LineReader(std::string bytes, LineBreaks breaks);
+  LineReader(std::string bytes, LineBreaks breaks, std::string source = {});
   bool AtEnd() const;
   std::string ReadLine();  // DoorError 62 when AtEnd()
 
  private:
   std::string bytes_;
   LineBreaks breaks_;
+  std::string source_;
   size_t position_ = 0;
+  size_t lines_read_ = 0;
 };
 
 // The lines of a screen file as the door sends them: split at CR LF only, with a SAUCE

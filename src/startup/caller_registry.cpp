@@ -39,7 +39,8 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
                               std::string(kRegistryFile) + ": the wait for its lock was cut short");
   }
   const std::string registry = call.files.ReadBytes(kRegistryFile, kRegistryLimit);
-  platform::LineReader pairs(registry, platform::LineBreaks::kCrLfOrLf);
+  platform::LineReader pairs(registry, platform::LineBreaks::kCrLfOrLf,
+                             call.files.HostPath(kRegistryFile));
   std::optional<std::string> number;
   std::string last_number;
   while (!pairs.AtEnd()) {

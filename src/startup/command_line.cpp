@@ -213,8 +213,9 @@ std::string HelpText() {
          "\n"
          "Exit status: 0 in every case, as a BBS expects of a door: after a call, after\n"
          "the drop-file error screen, after a line that cannot be opened and after a bad\n"
-         "option. The reason for any failure is written to the sysop's console or stderr,\n"
-         "never to the caller.\n";
+         "option. Every failure is written with its reason to the system log (syslog, as\n"
+         "haggleport) and to the sysop's console, or to stderr when stderr cannot be the\n"
+         "caller's line; never to the caller.\n";
 }
 
 }  // namespace hgp::startup

@@ -183,9 +183,9 @@ DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
   }
   if (lines.size() < layout.minutes_line) {
     return Failure(path, DropFileError::Reason::kTooShort,
-                   "ends after " + std::to_string(lines.size()) +
-                       " lines; the minutes left are on line " +
-                       std::to_string(layout.minutes_line));
+                   (lines.empty() ? std::string("is empty")
+                                  : "ends after line " + std::to_string(lines.size())) +
+                       "; the minutes left are on line " + std::to_string(layout.minutes_line));
   }
   const auto line = [&lines](size_t number) -> std::string_view {
     return number <= lines.size() ? std::string_view(lines[number - 1]) : std::string_view();

@@ -97,6 +97,8 @@ TEST_P(UnreadableDoorFile, EndsTheCallWith75AtOnce) {
   EXPECT_EQ(door.WaitForExit(5s), 0);
   EXPECT_LT(door.peak_memory_kb(), kMemoryBoundKb);
   EXPECT_THAT(door.received(), ::testing::Not(HasSubstr("<menu>")));
+  EXPECT_THAT(door.ErrorOutput(), HasSubstr("haggleport: fatal error 75 (path/file access error)"));
+  EXPECT_THAT(door.ErrorOutput(), HasSubstr(std::string(c.file) + ": ")) << "names the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,6 +130,19 @@ TEST_F(DoorFiles, AGigabyteDropFileOrConfigurationIsReadOnlyAsFarAsItMatters) {
   RecordProperty("peak_memory_kb", std::to_string(door.peak_memory_kb()));
   EXPECT_LT(door.peak_memory_kb(), kMemoryBoundKb);
   EXPECT_EQ(home_.Read("HGPUSERS.INF"), "Corporal Clegg\r\n1\r\n");
+}
+
+// A drop file that is a FIFO or a device is no drop file: the sysop gets the drop-file
+// error screen and what is wrong, and nothing waits.
+TEST_F(DoorFiles, ADropFileThatIsAFifoOrADeviceGetsTheErrorScreen) {
+  for (Replacement replacement : {Replacement::kFifo, Replacement::kZeroDevice}) {
+    Replace("DOOR.SYS", replacement);
+    DoorProcess door = DoorProcess::Start(Door());
+    EXPECT_EQ(door.WaitForExit(5s), 0);
+    EXPECT_THAT(door.ErrorOutput(), HasSubstr("or BBS type not recognized."));
+    EXPECT_THAT(door.ErrorOutput(), HasSubstr("not a regular file"));
+    EXPECT_EQ(door.received(), "") << "the caller sees nothing";
+  }
 }
 
 // Another program holds the registry's lock and keeps it.

@@ -120,6 +120,9 @@ TEST(Registry, WhenFullANewCallerIsToldAndLeavesByTheExitScreen) {
   EXPECT_THAT(call.sent(), Not(HasSubstr("<menu picture>")));
   EXPECT_EQ(home.Contents("HGPUSERS.INF"), full);
   EXPECT_EQ(caller.CallerNumber, "");
+  EXPECT_THAT(call.told_sysop(),
+              ::testing::ElementsAre("HGPUSERS.INF is full (caller number 32767 is given): new "
+                                     "caller Jane Doe was turned away"));
 }
 
 TEST(Registry, AFailureToOpenItEndsOnTheFatalErrorScreen) {

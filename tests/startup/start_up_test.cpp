@@ -251,6 +251,7 @@ struct FatalCase {
   std::string config;    // HGP-CONF.CFG
   std::string registry;  // HGPUSERS.INF; not there when empty
   int error_number;
+  std::string reason;  // what the sysop is told after the number: the file and the fault
 };
 
 void PrintTo(const FatalCase& c, std::ostream* os) {
@@ -282,16 +283,41 @@ TEST_P(FatalCalls, ShowTheErrorNumberAndEndOnEnterOnly) {
                                 "\r\n\r\nPress Enter To Continue: "));
   EXPECT_THAT(screen, Not(HasSubstr("ab"))) << "nothing typed is echoed";
   EXPECT_THAT(call.sent(), Not(HasSubstr("<menu picture>")));
+  const std::string told = "fatal error " + std::to_string(c.error_number) + " (";
+  ASSERT_EQ(call.told_sysop().size(), 1u);
+  EXPECT_THAT(call.told_sysop()[0], ::testing::StartsWith(told));
+  EXPECT_THAT(call.told_sysop()[0], HasSubstr(") in the call of Jane Doe: " + c.reason));
+  EXPECT_THAT(call.sent(), Not(HasSubstr(c.reason))) << "the reason is for the sysop only";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatalCalls,
-    ::testing::Values(FatalCase{"AOneLineConfiguration", "/SRV/BBS/HGPORT\r\n", "", 62},
+    ::testing::Values(FatalCase{"AOneLineConfiguration", "/SRV/BBS/HGPORT\r\n", "", 62,
+                                "/srv/bbs/hgport/HGP-CONF.CFG: input past end of file, after "
+                                "line 1"},
                       FatalCase{"ADoorPathThatDoesNotExist", "/SRV/BBS/GONE\r\nJOHN SMITH\r\n", "",
-                                76},
+                                76, "/srv/bbs/GONE/HGP-EXEC.ANS: no such directory"},
                       FatalCase{"ARegistryEndingAfterAName", "/SRV/BBS/HGPORT\r\nJOHN SMITH\r\n",
-                                "Jane Roe\r\n1\r\nJoe Bloggs\r\n", 62}),
+                                "Jane Roe\r\n1\r\nJoe Bloggs\r\n", 62,
+                                "/srv/bbs/hgport/HGPUSERS.INF: input past end of file, after "
+                                "line 3"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A home the door may not write: the caller sees only the number, the sysop which file
+// and the system's own words.
+TEST(FatalCalls, AHomeTheDoorMayNotWriteTellsTheSysopWhichFile) {
+  DoorHome home;
+  home.host().SetReadOnly(std::string(DoorHome::kHome));
+  platform::Files files = home.FilesIn();
+  CallerRecord caller = CallerNamed("Jane Doe");
+  CallHarness call;
+  call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
+  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+  EXPECT_THAT(call.sent(), HasSubstr("Error Code: 70\r\n"));
+  EXPECT_THAT(call.told_sysop(),
+              ::testing::ElementsAre("fatal error 70 (permission denied) in the call of Jane Doe: "
+                                     "/srv/bbs/hgport/HGPUSERS.INF: Permission denied"));
+}
 
 TEST(FatalErrorScreen, ShowsTheNumberItIsGiven) {
   DoorHome home;
