@@ -51,19 +51,13 @@ constexpr int64_t kHourOfTicks = 65543;
 constexpr int kHours = 48;
 
 void RunStart(const startup::DropFileReading& reading) {
-  const startup::CallerRecord& caller = reading.caller;
+  startup::CallerRecord caller = reading.caller;
   if (caller.Alias.empty()) Fail("a caller without an alias");
 
   const startup::LineChoice choice =
       startup::ChooseLine(std::nullopt, reading.named_line, caller.PortText);
-  startup::KitCallerFacts facts;
-  facts.caller_name = caller.CallerName;
-  facts.location = caller.Location;
-  facts.baud_text = caller.BaudText;
-  facts.port_text = choice.port_text;
-  facts.emulation_text = caller.EmulationText;
-  facts.minutes_left = caller.MinutesLeft;
-  const doorkit::DoorMessages messages = startup::BuildDoorMessages(facts, 0);
+  caller.PortText = choice.port_text;
+  const doorkit::DoorMessages messages = startup::BuildDoorMessages(startup::KitFactsOf(caller), 0);
   const doorkit::DoorSettings settings = startup::BuildDoorSettings();
   const int64_t limit = int64_t{doorkit::KitMinutes(caller.MinutesLeft)} * 60;
   if (limit > int64_t{doorkit::kMostCallMinutes} * 60 ||

@@ -60,15 +60,8 @@ NextScreen FirstScreen(DoorCall& call) {
 
 doorkit::ExitReason RunCall(CallerRecord& caller, const doorkit::KitDevices& devices,
                             platform::Files& files, const TellSysop& tell_sysop) {
-  KitCallerFacts facts;
-  facts.caller_name = caller.CallerName;
-  facts.location = caller.Location;
-  facts.baud_text = caller.BaudText;
-  facts.port_text = caller.PortText;
-  facts.emulation_text = caller.EmulationText;
-  facts.minutes_left = caller.MinutesLeft;
   const int multitasker = doorkit::DetectMultitasker();
-  const doorkit::DoorMessages messages = BuildDoorMessages(facts, multitasker);
+  const doorkit::DoorMessages messages = BuildDoorMessages(KitFactsOf(caller), multitasker);
   const doorkit::DoorSettings settings = BuildDoorSettings();
 
   doorkit::DoorKit kit(devices);

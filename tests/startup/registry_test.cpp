@@ -125,18 +125,33 @@ TEST(Registry, WhenFullANewCallerIsToldAndLeavesByTheExitScreen) {
                                      "caller Jane Doe was turned away"));
 }
 
+// A registry that may not be written, or a home where it may not be made: the caller
+// sees only the number; the sysop is told which file, and the system's own words.
 TEST(Registry, AFailureToOpenItEndsOnTheFatalErrorScreen) {
-  DoorHome home;
-  home.Add("HGPUSERS.INF", "Ann\r\n1\r\n");
-  home.host().SetReadOnly(home.PathOf("HGPUSERS.INF"));
-  platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
-  call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
+  for (const bool registry_there : {true, false}) {
+    SCOPED_TRACE(registry_there ? "a read-only registry" : "a read-only home");
+    DoorHome home;
+    if (registry_there) {
+      home.Add("HGPUSERS.INF", "Ann\r\n1\r\n");
+      home.host().SetReadOnly(home.PathOf("HGPUSERS.INF"));
+    } else {
+      home.host().SetReadOnly(std::string(DoorHome::kHome));
+    }
+    platform::Files files = home.FilesIn();
+    CallerRecord caller = CallerNamed("Jane Doe");
+    CallHarness call;
+    call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
 
-  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
-  EXPECT_THAT(call.sent(), HasSubstr("Error Code: 70\r\n"));
-  EXPECT_EQ(home.Contents("HGPUSERS.INF"), "Ann\r\n1\r\n");
+    EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+    EXPECT_THAT(call.sent(), HasSubstr("Error Code: 70\r\n"));
+    EXPECT_THAT(call.sent(), Not(HasSubstr("HGPUSERS.INF")));
+    EXPECT_THAT(call.told_sysop(),
+                ::testing::ElementsAre("fatal error 70 (permission denied) in the call of Jane "
+                                       "Doe: /srv/bbs/hgport/HGPUSERS.INF: Permission denied"));
+    if (registry_there) {
+      EXPECT_EQ(home.Contents("HGPUSERS.INF"), "Ann\r\n1\r\n");
+    }
+  }
 }
 
 // A disk that fills, or fails, while a new caller's pair is written: the call ends on

@@ -303,22 +303,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "line 3"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-// A home the door may not write: the caller sees only the number, the sysop which file
-// and the system's own words.
-TEST(FatalCalls, AHomeTheDoorMayNotWriteTellsTheSysopWhichFile) {
-  DoorHome home;
-  home.host().SetReadOnly(std::string(DoorHome::kHome));
-  platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
-  call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
-  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
-  EXPECT_THAT(call.sent(), HasSubstr("Error Code: 70\r\n"));
-  EXPECT_THAT(call.told_sysop(),
-              ::testing::ElementsAre("fatal error 70 (permission denied) in the call of Jane Doe: "
-                                     "/srv/bbs/hgport/HGPUSERS.INF: Permission denied"));
-}
-
 TEST(FatalErrorScreen, ShowsTheNumberItIsGiven) {
   DoorHome home;
   platform::Files files = home.FilesIn();

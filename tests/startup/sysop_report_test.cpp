@@ -212,17 +212,20 @@ TEST_F(SysopErrors, ANamedConsoleGetsTheErrorsInsteadOfStderr) {
     DoorProcess door = DoorProcess::Start(Door({option}));
     ASSERT_TRUE(door.ReadUntil("Press Enter To Continue: ", 5s)) << door.received();
     door.Send("\r");
+    // The console is read while the door draws on it, or the door would wait for us.
+    const std::string told =
+        "haggleport: fatal error 75 (path/file access error) in the call "
+        "of Corporal Clegg: " +
+        home() + "/HGPUSERS.INF: not a regular file";
     std::string shown;
-    // The console must be read while the door draws on it, or the door waits for us.
-    for (int i = 0; i < 20 && !door.WaitForExit(100ms).has_value(); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (shown.find(told) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       shown += ReadUntilQuiet(console, 50ms);
-    shown += ReadUntilQuiet(console);
+    }
+    EXPECT_EQ(door.WaitForExit(5s), 0);
     const size_t given_back = shown.rfind("\x1b[?1049l");
     ASSERT_NE(given_back, std::string::npos) << "the console was given back";
-    EXPECT_THAT(shown.substr(given_back),
-                HasSubstr("haggleport: fatal error 75 (path/file access error) in the call of "
-                          "Corporal Clegg: " +
-                          home() + "/HGPUSERS.INF: not a regular file"));
+    EXPECT_THAT(shown.substr(given_back), HasSubstr(told));
     EXPECT_EQ(door.ErrorOutput(), "");
   }
   close(console);

@@ -7,7 +7,8 @@
 
 namespace hgp::testing {
 
-// Runs `body` in a forked child and answers its exit status, which must lie in 0..253.
+// Runs `body` in a forked child and answers its exit status, 0 to 255 but 254, which
+// stands for a body that threw.
 // Throws std::runtime_error when the body throws or the child does not exit normally.
 int RunInChild(const std::function<int()>& body);
 
