@@ -209,8 +209,8 @@ int MakeHomeCommand(const CommandLine& options, const std::string& current_direc
   if (result.made.empty()) {
     out << "Nothing changed: " << result.home << " is a home for the door already.\n";
   } else {
-    out << "The home " << result.home << " is ready (screens from " << shipped.directory
-        << "). Start the door there, or with --home=" << result.home << ".\n";
+    out << "The home " << result.home << " is ready, with the screens from " << shipped.directory
+        << ".\nStart the door there, or give it --home=" << result.home << ".\n";
     if (geteuid() == 0) {
       out << "It belongs to root: give it to the user the board runs doors as, for example\n"
              "chown -R bbs: "
