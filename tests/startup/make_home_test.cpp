@@ -251,16 +251,10 @@ TEST(MakeHomeProgram, MakesAHomeACallerThenUsesInSysopMode) {
   EXPECT_THAT(again.out, HasSubstr("Nothing changed: " + home + " is a home for the door"));
   EXPECT_THAT(again.out, ::testing::Not(HasSubstr("made ")));
 
-  std::vector<std::string> door_sys(36, "");
-  door_sys[0] = "COM1:";
-  door_sys[1] = "38400";
-  door_sys[9] = "JO SYSOP";
-  door_sys[14] = "100";
-  door_sys[18] = "60";
-  door_sys[35] = "Jo";
-  std::string bytes;
-  for (const std::string& line : door_sys) bytes += line + "\r\n";
-  temp.Write("node1/DOOR.SYS", bytes);
+  // The drop file an ENiGMA board wrote, for the sysop.
+  const std::string door_sys =
+      testing::ReadFileBytes(std::string(HGP_CORPUS_DIR) + "/dropfiles/enigma_generated_DOOR.SYS");
+  temp.Write("node1/DOOR.SYS", testing::WithCallerName(door_sys, "JO SYSOP"));
   testing::DoorStart start;
   start.program = HGP_PROGRAM;
   start.arguments = {"--home=" + home, (temp.path() / "node1/DOOR.SYS").string()};
