@@ -30,6 +30,7 @@
 #include "startup/drop_file_error_screen.hpp"
 #include "startup/line_choice.hpp"
 #include "startup/line_option.hpp"
+#include "startup/make_home.hpp"
 #include "startup/preview.hpp"
 #include "startup/probe_file.hpp"
 #include "startup/start_up.hpp"
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
       });
   if (const auto* error = std::get_if<startup::CommandLineError>(&parsed)) {
     Complain(error->message + " (try --help)");
-    return 0;
+    return error->sysop_command ? 1 : 0;
   }
   const startup::CommandLine& options = std::get<startup::CommandLine>(parsed);
   if (options.help) {
@@ -197,6 +198,9 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::cout << startup::VersionText();
     return 0;
+  }
+  if (options.make_home) {
+    return startup::MakeHomeCommand(options, CurrentDirectory(), std::cout, std::cerr);
   }
   if (options.home && chdir(options.home->c_str()) != 0) {
     Complain("the home directory " + *options.home +
