@@ -62,6 +62,15 @@ void SetDriveFromFlag(CommandLine& command_line, const Setting& setting) {
   command_line.drives[UpperLetter(value[0])] = value.substr(2);
 }
 
+void SetMakeHome(CommandLine& command_line, const Setting& setting) {
+  if (setting.value.empty()) throw ParseFailure{setting.source + " needs a directory"};
+  command_line.make_home = setting.value;
+}
+
+void SetSysop(CommandLine& command_line, const Setting& setting) {
+  command_line.sysop = setting.value;  // an empty name is --make-home's to refuse
+}
+
 void SetPreviewFormat(CommandLine& command_line, const Setting& setting) {
   if (setting.value == "ansi") {
     command_line.preview_format = PreviewFormat::kAnsi;
@@ -89,6 +98,8 @@ void ReadEnvironment(CommandLine& command_line, const Environment& environment) 
   if (auto setting = variable("HGP_LINE")) SetLine(command_line, *setting);
   if (auto setting = variable("HGP_CONSOLE")) SetConsole(command_line, *setting);
   if (auto setting = variable("HGP_HOME")) SetHome(command_line, *setting);
+  if (auto setting = variable("HGP_MAKE_HOME")) SetMakeHome(command_line, *setting);
+  if (auto setting = variable("HGP_SYSOP")) SetSysop(command_line, *setting);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (auto setting = variable(std::string(kDriveVariablePrefix) + letter)) {
       command_line.drives[letter] = setting->value;
@@ -107,6 +118,8 @@ const OptionRow kOptions[] = {
     {"--console", OptionRow::Value::kRequired, SetConsole},
     {"--drive", OptionRow::Value::kRequired, SetDriveFromFlag},
     {"--home", OptionRow::Value::kRequired, SetHome},
+    {"--make-home", OptionRow::Value::kRequired, SetMakeHome},
+    {"--sysop", OptionRow::Value::kRequired, SetSysop},
     {"--preview", OptionRow::Value::kRequiredMayFollow, SetPreview},
     {"--preview-format", OptionRow::Value::kRequired, SetPreviewFormat},
     {"--help", OptionRow::Value::kNone, [](CommandLine& c, const Setting&) { c.help = true; }},
@@ -118,6 +131,7 @@ CommandLine Parse(std::span<const std::string> arguments, const Environment& env
   CommandLine command_line;
   ReadEnvironment(command_line, environment);
 
+  bool sysop_flag = false;
   size_t index = 0;
   for (; index < arguments.size(); ++index) {
     const std::string_view argument = arguments[index];
@@ -148,13 +162,30 @@ CommandLine Parse(std::span<const std::string> arguments, const Environment& env
       throw ParseFailure{std::string(name) + " needs a value, as in " + std::string(name) + "=..."};
     }
     row->apply(command_line, setting);
+    if (row->name == "--sysop") sysop_flag = true;
   }
 
   for (size_t first = index; index < arguments.size(); ++index) {
     if (index > first) command_line.tail += ' ';
     command_line.tail += arguments[index];
   }
+  // HGP_SYSOP alone may sit in a board's environment; the flag alone is a mistake.
+  if (sysop_flag && !command_line.make_home) throw ParseFailure{"--sysop goes with --make-home"};
+  if (command_line.make_home && !command_line.tail.empty()) {
+    throw ParseFailure{"--make-home takes no drop file (" + command_line.tail + ")"};
+  }
   return command_line;
+}
+
+// Whether the arguments or the environment ask for --make-home, for a command line that
+// could not be read to the end.
+bool AsksToMakeHome(std::span<const std::string> arguments, const Environment& environment) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--" || argument.size() < 2 || argument[0] != '-') break;
+    if (argument.starts_with("--make-home")) return true;
+  }
+  const std::optional<std::string> variable = environment("HGP_MAKE_HOME");
+  return variable && !variable->empty();
 }
 
 }  // namespace
@@ -168,7 +199,7 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
   try {
     return Parse(arguments, environment);
   } catch (const ParseFailure& failure) {
-    return CommandLineError{failure.message};
+    return CommandLineError{failure.message, AsksToMakeHome(arguments, environment)};
   }
 }
 
@@ -197,12 +228,19 @@ std::string HelpText() {
          "      serial:DEVICE     a serial port with a modem, such as /dev/ttyS0\n"
          "      none              no line: a local call\n"
          "    Without it, COM0:STDIO or COM0:SOCKETn on line 1 of DOOR.SYS names the\n"
-         "    line; any other port above 0 means stdio; port 0 is a local call.\n"
+         "    line; any other port above 0 means stdio; 0 or below is a local call.\n"
          "  --console=CONSOLE   HGP_CONSOLE  the sysop's local screen: auto, tty, none,\n"
          "                                   or a terminal device such as /dev/tty2\n"
          "  --drive=X:DIR       HGP_DRIVE_X  DOS drive X: is the host directory DIR\n"
          "                                   (repeatable; a drive not named is /)\n"
          "  --home=DIR          HGP_HOME     the door's home directory\n"
+         "  --make-home=DIR     HGP_MAKE_HOME\n"
+         "                                   make DIR a home for the door, then stop:\n"
+         "                                   MESSAGES, ADDS, the screens, the sample\n"
+         "                                   area list and HGP-CONF.CFG naming the\n"
+         "                                   sysop; nothing already there is replaced\n"
+         "  --sysop=NAME        HGP_SYSOP    with --make-home: the sysop's name as the\n"
+         "                                   board's drop file gives it\n"
          "  --preview=FILE, --preview FILE   show the screen file FILE as the sysop's\n"
          "                                   screen would, then stop\n"
          "  --preview-format=FORMAT          how the preview is printed: ansi (colour\n"
@@ -215,7 +253,11 @@ std::string HelpText() {
          "the drop-file error screen, after a line that cannot be opened and after a bad\n"
          "option. Every failure is written with its reason to the system log (syslog, as\n"
          "haggleport) and to the sysop's console, or to stderr when stderr cannot be the\n"
-         "caller's line; never to the caller.\n";
+         "caller's line; never to the caller. Only --make-home, which no caller waits on,\n"
+         "exits with 1 when it cannot make the home or is given a bad option.\n"
+         "\n"
+         "See haggleport(1) for the files of the home and how to hook the door into a\n"
+         "board.\n";
 }
 
 }  // namespace hgp::startup

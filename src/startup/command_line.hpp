@@ -34,6 +34,9 @@ struct CommandLine {
   std::optional<std::string> home;
   std::optional<std::string> preview;
   PreviewFormat preview_format = PreviewFormat::kAnsi;
+  // --make-home: make a home for the sysop named by --sysop instead of running a call.
+  std::optional<std::string> make_home;
+  std::optional<std::string> sysop;
   bool help = false;
   bool version = false;
   std::string tail;  // the arguments after the options, joined by one blank
@@ -42,6 +45,8 @@ struct CommandLine {
 // A sentence for stderr naming the option at fault; the caller adds the program name.
 struct CommandLineError {
   std::string message;
+  // The command was --make-home, which no caller waits on: its mistakes fail the run.
+  bool sysop_command = false;
 };
 
 // The value of an environment variable, or nothing when it is not set. An empty value

@@ -24,11 +24,30 @@ std::string AskSetupLine(doorkit::DoorKit& kit) {
 
 }  // namespace
 
+std::string HomeAnswer(std::string_view typed) {
+  std::string home(doorkit::TrimBlanks(typed));
+  // A Linux sysop's trailing slash is the trailing backslash of a DOS path.
+  if (!home.empty() && (home.back() == '\\' || home.back() == '/')) home.pop_back();
+  return std::string(doorkit::TrimBlanks(home));
+}
+
+void WriteDoorConfig(platform::FileWriter& config, std::string_view home, std::string_view sysop) {
+  config.WriteLine(UpperCase(home));
+  config.WriteLine(UpperCase(sysop));
+  config.WriteLine("");
+  config.WriteLine("Line 1: Path To Haggleport Version " + std::string(kVersionText));
+  config.WriteLine("Line 2: SysOp's Full Name For Password Override");
+  config.WriteLine("Line 3: [Blank]");
+}
+
+std::array<std::string, 3> HomeDirectories(std::string_view home) {
+  const std::string base(home);
+  return {base, base + "\\MESSAGES", base + "\\ADDS"};
+}
+
 void ReadDoorConfig(DoorCall& call) {
-  // Two lines are read: a path and a name. Whatever follows them is never looked at.
-  constexpr platform::ReadLimit kConfigLimit{64 * 1024, platform::ReadLimit::Beyond::kLeft};
   platform::LineReader config =
-      call.files.OpenForReading(kConfigFile, platform::LineBreaks::kCrLfOrLf, kConfigLimit);
+      call.files.OpenForReading(kConfigFile, platform::LineBreaks::kCrLfOrLf, kConfigReadLimit);
   call.door_path = config.ReadLine();
   call.sysop_name = config.ReadLine();
   call.caller.SysopMode = UpperCase(call.caller.CallerName) == UpperCase(call.sysop_name);
@@ -45,10 +64,7 @@ NextScreen FirstRunSetup(DoorCall& call) {
     kit.PrintText("Path To Haggleport " + std::string(kVersionText) + ". ");
     kit.SetColour(10, 0);
     kit.PrintLine("(EG: C:\\RA\\HGPORT):");
-    home = std::string(doorkit::TrimBlanks(AskSetupLine(kit)));
-    // A Linux sysop's trailing slash is the trailing backslash of a DOS path.
-    if (!home.empty() && (home.back() == '\\' || home.back() == '/')) home.pop_back();
-    home = std::string(doorkit::TrimBlanks(home));
+    home = HomeAnswer(AskSetupLine(kit));
   }
 
   kit.PrintLine("");
@@ -56,17 +72,12 @@ NextScreen FirstRunSetup(DoorCall& call) {
   const std::string sysop = std::string(doorkit::TrimBlanks(AskSetupLine(kit)));
 
   platform::FileWriter config = call.files.OpenForWriting(kConfigFile);
-  config.WriteLine(UpperCase(home));
-  config.WriteLine(UpperCase(sysop));
-  config.WriteLine("");
-  config.WriteLine("Line 1: Path To Haggleport Version " + std::string(kVersionText));
-  config.WriteLine("Line 2: SysOp's Full Name For Password Override");
-  config.WriteLine("Line 3: [Blank]");
+  WriteDoorConfig(config, home, sysop);
   config.Close();
 
   kit.PrintLine("");
   kit.PrintLine("Making Sub-Directories: Messages & Adverts");
-  for (const std::string& directory : {home, home + "\\MESSAGES", home + "\\ADDS"}) {
+  for (const std::string& directory : HomeDirectories(home)) {
     try {
       call.files.MakeDirectory(directory);
     } catch (const platform::DoorError&) {

@@ -2,11 +2,30 @@
 // and the first-run set-up that asks for them.
 #pragma once
 
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/files.hpp"
 #include "startup/door_call.hpp"
 
 namespace hgp::startup {
 
 inline constexpr std::string_view kConfigFile = "HGP-CONF.CFG";
+// Two lines are read, a path and a name; whatever follows them is never looked at.
+inline constexpr platform::ReadLimit kConfigReadLimit{64 * 1024,
+                                                      platform::ReadLimit::Beyond::kLeft};
+
+// The home directory as the set-up keeps an answer: outer blanks trimmed, one trailing
+// backslash (or slash) dropped, trimmed again. Not yet upper-cased.
+std::string HomeAnswer(std::string_view typed);
+
+// Writes the six lines of HGP-CONF.CFG for a home and a sysop as the set-up took them;
+// both are upper-cased here.
+void WriteDoorConfig(platform::FileWriter& config, std::string_view home, std::string_view sysop);
+
+// The directories a home needs, in the order they are made: the home, MESSAGES, ADDS.
+std::array<std::string, 3> HomeDirectories(std::string_view home);
 
 // Reads DoorPath and the sysop's name, and decides whether the caller is the sysop.
 void ReadDoorConfig(DoorCall& call);

@@ -32,6 +32,7 @@
 #include "startup/drop_file_error_screen.hpp"
 #include "startup/line_choice.hpp"
 #include "startup/line_option.hpp"
+#include "startup/make_home.hpp"
 #include "startup/preview.hpp"
 #include "startup/probe_file.hpp"
 #include "startup/start_up.hpp"
@@ -213,6 +214,11 @@ int main(int argc, char** argv) {
         return std::string(value);
       });
   if (const auto* error = std::get_if<startup::CommandLineError>(&parsed)) {
+    if (error->sysop_command) {
+      // A command the sysop typed: their terminal is no caller's.
+      std::cerr << kProgram << ": " << error->message << " (try --help)\n";
+      return 1;
+    }
     sysop.Tell(error->message + " (try --help)");
     return 0;
   }
@@ -226,12 +232,18 @@ int main(int argc, char** argv) {
     std::cout << startup::VersionText();
     return 0;
   }
+  if (options.make_home) {
+    return startup::MakeHomeCommand(options, CurrentDirectory(), std::cout, std::cerr);
+  }
   if (options.home && chdir(options.home->c_str()) != 0) {
     sysop.Tell("the home directory " + *options.home +
                " given by --home or HGP_HOME cannot be entered: " + std::strerror(errno));
     return 0;
   }
-  if (options.preview) return Preview(options, sysop);
+  if (options.preview) {
+    sysop.caller_may_be_on_stdio = false;  // the sysop's own command: no call comes
+    return Preview(options, sysop);
+  }
   try {
     return RunDoor(options, sysop);
   } catch (const std::exception& failure) {
