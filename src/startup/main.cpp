@@ -106,19 +106,10 @@ int Preview(const startup::CommandLine& options, Sysop& sysop) {
   return 0;
 }
 
-int RunDoor(const startup::CommandLine& options, Sysop& sysop) {
+int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResult& explicit_line,
+            Sysop& sysop) {
   platform::LinuxFileSystem host;
   platform::Files files(host, options.drives, CurrentDirectory());
-
-  const startup::ExplicitLineResult explicit_line = startup::ExplicitLine(options.line);
-  if (!explicit_line.error.empty()) {
-    sysop.Tell(explicit_line.error);
-    return 0;
-  }
-  // A line named outright that is not stdio leaves standard input and output free.
-  if (explicit_line.line) {
-    sysop.caller_may_be_on_stdio = explicit_line.line->kind == serial::LineSpec::Kind::kStdio;
-  }
 
   startup::DropFileResult reading = startup::ReadDropFile(
       options.tail,
@@ -235,6 +226,11 @@ int main(int argc, char** argv) {
   if (options.make_home) {
     return startup::MakeHomeCommand(options, CurrentDirectory(), std::cout, std::cerr);
   }
+  // A line named outright that is not stdio leaves standard input and output free.
+  const startup::ExplicitLineResult explicit_line = startup::ExplicitLine(options.line);
+  if (explicit_line.line) {
+    sysop.caller_may_be_on_stdio = explicit_line.line->kind == serial::LineSpec::Kind::kStdio;
+  }
   if (options.home && chdir(options.home->c_str()) != 0) {
     sysop.Tell("the home directory " + *options.home +
                " given by --home or HGP_HOME cannot be entered: " + std::strerror(errno));
@@ -244,8 +240,12 @@ int main(int argc, char** argv) {
     sysop.caller_may_be_on_stdio = false;  // the sysop's own command: no call comes
     return Preview(options, sysop);
   }
+  if (!explicit_line.error.empty()) {
+    sysop.Tell(explicit_line.error);
+    return 0;
+  }
   try {
-    return RunDoor(options, sysop);
+    return RunDoor(options, explicit_line, sysop);
   } catch (const std::exception& failure) {
     // Only a failure before the kit has started gets here; after it, the fatal-error
     // screen has ended the call in order.

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -230,6 +231,41 @@ TEST_F(SysopErrors, ANamedConsoleGetsTheErrorsInsteadOfStderr) {
   }
   close(console);
   close(console_device);
+}
+
+// A socket board that sends the door's standard output and error to one log of its own:
+// with the caller on the socket, that log is the sysop's, whatever the drop file says.
+TEST_F(SysopErrors, StderrSharedWithStdoutIsTheSysopsWhenTheLineIsASocket) {
+  int log[2], line[2];
+  ASSERT_EQ(pipe2(log, O_CLOEXEC), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+  std::vector<std::string> words = {HGP_PROGRAM, "--console=none",
+                                    "--line=socket:" + std::to_string(line[1]),
+                                    "--home=" + root_.str() + "/gone", DropFilePath()};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDONLY);
+    if (null < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(log[1], STDOUT_FILENO) < 0 ||
+        dup2(log[1], STDERR_FILENO) < 0 || fcntl(line[1], F_SETFD, 0) != 0) {
+      _exit(126);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(log[1]);
+  close(line[1]);
+  const std::string logged = ReadUntilQuiet(log[0], 5s);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_THAT(logged, HasSubstr("haggleport: the home directory " + root_.str() +
+                                "/gone given by --home or HGP_HOME cannot be entered"));
+  close(log[0]);
+  close(line[0]);
 }
 
 // A board that runs the door on a pseudo-terminal: standard input, output and error are
