@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace hgp::platform {
 
@@ -33,6 +34,10 @@ enum ErrorNumber : int {
 
 // The door's error number for a failed system call's errno.
 int ErrorNumberFromErrno(int error);
+
+// What an error number means, in a few words ("permission denied" for 70); empty for a
+// number the door never shows.
+std::string_view ErrorNumberName(int number);
 
 // An unexpected failure: its error number, and a detail for the sysop (path, errno text).
 class DoorError : public std::runtime_error {

@@ -2,6 +2,7 @@
 // errno values. A Linux implementation, and an in-memory one for tests.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,22 +20,37 @@ struct EntryInfo {
 
 enum class WriteMode { kTruncate, kAppend, kCreateNew };
 
+// The answer, in place of an errno, for a path that holds something other than a
+// regular file or a directory: a FIFO, a device, a socket. The door reads and writes
+// regular files only; opening anything else could wait for ever or never end.
+inline constexpr int kNotRegularFile = 0x10000;
+
 class FileHandle {
  public:
   virtual ~FileHandle() = default;
   virtual int Write(std::string_view bytes) = 0;  // 0 or an errno
-  virtual int LockExclusive() = 0;                // 0 or an errno
-  virtual int Close() = 0;                        // 0 or an errno
+  // Cuts the file back to `length` bytes.
+  virtual int Truncate(uint64_t length) = 0;  // 0 or an errno
+  // Makes what was written reach the disk, so that a failure a network file system
+  // would only report at the close is reported while the file is still open.
+  virtual int Sync() = 0;  // 0 or an errno
+  // 0 once the lock is held; EWOULDBLOCK when another holder still has it after
+  // `limit`; EINTR when a hang-up or a request to stop came first.
+  virtual int LockExclusive(std::chrono::milliseconds limit) = 0;
+  virtual int Close() = 0;  // 0 or an errno
 };
 
-// Every operation answers 0 or the errno of its failure.
+// Every operation answers 0 or the errno of its failure (or kNotRegularFile).
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual int Stat(const std::string& path, EntryInfo& info) = 0;
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
-  virtual int ReadFile(const std::string& path, std::string& contents) = 0;
-  virtual int Open(const std::string& path, WriteMode mode, std::unique_ptr<FileHandle>& handle) = 0;
+  // The first `limit` bytes of a regular file; what lies beyond is never read.
+  virtual int ReadFile(const std::string& path, std::string& contents, size_t limit) = 0;
+  // A regular file, made when missing (but for kCreateNew, which wants it missing).
+  virtual int Open(const std::string& path, WriteMode mode,
+                   std::unique_ptr<FileHandle>& handle) = 0;
   virtual int Remove(const std::string& path) = 0;
   virtual int MakeDirectory(const std::string& path) = 0;
   // 0 when the directory can be entered (exists, is a directory, may be searched).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace hgp::platform {
 
@@ -207,8 +208,8 @@ bool DosWildcardMatch(std::string_view pattern, const std::string& name) {
 
 // ---- LineReader -------------------------------------------------------------------
 
-LineReader::LineReader(std::string bytes, LineBreaks breaks)
-    : bytes_(std::move(bytes)), breaks_(breaks) {
+LineReader::LineReader(std::string bytes, LineBreaks breaks, std::string source)
+    : bytes_(std::move(bytes)), breaks_(breaks), source_(std::move(source)) {
   // A ^Z at the very end is the DOS end mark that old editors and copy /a leave behind,
   // not a line. One inside the file is data and stays, so no caller's text is cut short.
   while (!bytes_.empty() && bytes_.back() == kEndMark) bytes_.pop_back();
@@ -219,7 +220,12 @@ bool LineReader::AtEnd() const {
 }
 
 std::string LineReader::ReadLine() {
-  if (AtEnd()) throw DoorError(kInputPastEndOfFile, "input past end of file");
+  if (AtEnd()) {
+    throw DoorError(kInputPastEndOfFile, (source_.empty() ? "" : source_ + ": ") +
+                                             "input past end of file, after line " +
+                                             std::to_string(lines_read_));
+  }
+  ++lines_read_;
   size_t end = position_;
   size_t next = bytes_.size();
   for (; end < bytes_.size(); ++end) {
@@ -307,15 +313,35 @@ void FileWriter::WriteLine(std::string_view text) {
   Write(line);  // one write, so a line from another node never lands inside this one
 }
 
+void FileWriter::Truncate(uint64_t length) {
+  if (!handle_) throw DoorError(kBadFileNameOrNumber, path_ + ": file is closed");
+  if (int error = handle_->Truncate(length); error != 0) throw ErrorFromErrno(error, path_);
+}
+
+void FileWriter::Sync() {
+  if (!handle_) throw DoorError(kBadFileNameOrNumber, path_ + ": file is closed");
+  if (int error = handle_->Sync(); error != 0) throw ErrorFromErrno(error, path_);
+}
+
 void FileWriter::Close() {
   if (!handle_) return;
   std::unique_ptr<FileHandle> handle = std::move(handle_);
   if (int error = handle->Close(); error != 0) throw ErrorFromErrno(error, path_);
 }
 
-void FileWriter::LockExclusive() {
+bool FileWriter::LockExclusive(std::chrono::milliseconds limit) {
   if (!handle_) throw DoorError(kBadFileNameOrNumber, path_ + ": file is closed");
-  if (int error = handle_->LockExclusive(); error != 0) throw ErrorFromErrno(error, path_);
+  const int error = handle_->LockExclusive(limit);
+  if (error == EINTR) return false;
+  if (error == EWOULDBLOCK) {
+    throw DoorError(
+        kPathFileAccessError,
+        path_ + ": another program still holds its lock after " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+            " seconds");
+  }
+  if (error != 0) throw ErrorFromErrno(error, path_);
+  return true;
 }
 
 // ---- Files --------------------------------------------------------------------------
@@ -357,17 +383,25 @@ EntryInfo Files::Stat(std::string_view path) const {
   return info;
 }
 
-std::string Files::ReadBytes(std::string_view path) const {
+std::string Files::ReadBytes(std::string_view path, ReadLimit limit) const {
   Resolved resolved = Resolve(host_, drives_, current_directory_, path);
+  // One byte more than a refusing limit allows tells a file that is too long.
+  const bool refuse = limit.beyond == ReadLimit::Beyond::kRefused;
+  const size_t asked = refuse && limit.bytes < SIZE_MAX ? limit.bytes + 1 : limit.bytes;
   std::string contents;
-  if (int error = host_.ReadFile(resolved.host, contents); error != 0) {
+  if (int error = host_.ReadFile(resolved.host, contents, asked); error != 0) {
     throw FailureAt(error, resolved);
+  }
+  if (contents.size() > limit.bytes) {
+    throw DoorError(kPathFileAccessError, resolved.host + ": longer than " +
+                                              std::to_string(limit.bytes) +
+                                              " bytes, more than a file of its kind holds");
   }
   return contents;
 }
 
-LineReader Files::OpenForReading(std::string_view path, LineBreaks breaks) const {
-  return LineReader(ReadBytes(path), breaks);
+LineReader Files::OpenForReading(std::string_view path, LineBreaks breaks, ReadLimit limit) const {
+  return LineReader(ReadBytes(path, limit), breaks, HostPath(path));
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // at a time, and every failure turned into the door's error number.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,22 +25,36 @@ enum class LineBreaks { kCrLfOrLf, kCrLfOnly };
 
 // Reads lines out of the bytes of a file, as BASIC's LINE INPUT does: the ending is not
 // part of the line, a last line without an ending is still a line, and reading past
-// the last line fails with error 62.
+// the last line fails with error 62, naming `source` (the file's path) when given.
 class LineReader {
  public:
-  LineReader(std::string bytes, LineBreaks breaks);
+  LineReader(std::string bytes, LineBreaks breaks, std::string source = {});
   bool AtEnd() const;
   std::string ReadLine();  // DoorError 62 when AtEnd()
 
  private:
   std::string bytes_;
   LineBreaks breaks_;
+  std::string source_;
   size_t position_ = 0;
+  size_t lines_read_ = 0;
 };
 
 // The lines of a screen file as the door sends them: split at CR LF only, with a SAUCE
 // record at the end (and its comment block and the ^Z before them) left out.
 std::vector<std::string> ScreenFileLines(std::string_view bytes);
+
+// How much of a file the door reads: no file of a kind holds more that can matter, and
+// nothing in its place (a FIFO, /dev/zero, a file grown by mistake) makes the door read
+// without end.
+struct ReadLimit {
+  enum class Beyond {
+    kLeft,     // what lies past `bytes` is not read: the file is its first `bytes`
+    kRefused,  // a longer file is no file of this kind: error 75
+  };
+  size_t bytes;
+  Beyond beyond;
+};
 
 // An open file being written; each Write is passed on at once. Closing twice is harmless.
 class FileWriter {
@@ -49,9 +65,15 @@ class FileWriter {
   ~FileWriter();
   void Write(std::string_view bytes);
   void WriteLine(std::string_view text);  // the text, then CR LF
+  // Cuts the file back to `length` bytes.
+  void Truncate(uint64_t length);
+  // What was written is on the disk, or the failure is known, before Close.
+  void Sync();
   void Close();
-  // Holds an advisory lock on the whole file until Close; blocks until it is granted.
-  void LockExclusive();
+  // Holds an advisory lock on the whole file until Close. Waits at most `limit` for
+  // another holder to let go, then fails with 75; false, without the lock, when a
+  // hang-up or a request to stop comes first.
+  [[nodiscard]] bool LockExclusive(std::chrono::milliseconds limit);
 
  private:
   std::unique_ptr<FileHandle> handle_;
@@ -80,10 +102,11 @@ class Files {
   // included). Never fails.
   EntryInfo Stat(std::string_view path) const;
 
-  // Whole-file reads. Failures: 53 file missing, 76 directory missing, 70 permission,
-  // 75 a directory, and the rest of the errno map.
-  std::string ReadBytes(std::string_view path) const;
-  LineReader OpenForReading(std::string_view path, LineBreaks breaks) const;
+  // Reads of a regular file, as far as `limit` lets them go. Failures: 53 file missing,
+  // 76 directory missing, 70 permission, 75 a directory, a FIFO, a device or a file
+  // longer than a refusing limit, and the rest of the errno map.
+  std::string ReadBytes(std::string_view path, ReadLimit limit) const;
+  LineReader OpenForReading(std::string_view path, LineBreaks breaks, ReadLimit limit) const;
 
   FileWriter OpenForWriting(std::string_view path);    // created or emptied
   FileWriter OpenForAppending(std::string_view path);  // created when missing

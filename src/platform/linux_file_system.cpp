@@ -4,16 +4,68 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/signals.hpp"
 
 namespace hgp::platform {
 
 namespace {
+
+// Between two tries for a lock held elsewhere; short at first, since another node holds
+// the registry's lock for a moment only.
+constexpr int kFirstLockPauseMs = 5;
+constexpr int kLongestLockPauseMs = 100;
+
+// A regular file opened with `flags`, or -1 and the reason in `error`: EISDIR for a
+// directory, kNotRegularFile for a FIFO, a device or a socket. Anything already there
+// that is no regular file is refused before it is opened (opening a device may have
+// effects of its own); O_NONBLOCK keeps open() from waiting on a FIFO that took its
+// place meanwhile, and is taken off again once the file is known to be regular.
+int OpenRegularFile(const std::string& path, int flags, int& error) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    error = S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
+    return -1;
+  }
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) {
+    error = errno == ENXIO ? kNotRegularFile : errno;  // a FIFO with nobody reading it
+    return -1;
+  }
+  error = 0;
+  if (::fstat(descriptor, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = kNotRegularFile;
+  } else if (const int now = ::fcntl(descriptor, F_GETFL);
+             now < 0 || ::fcntl(descriptor, F_SETFL, now & ~O_NONBLOCK) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    ::close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
 
 class LinuxFileHandle : public FileHandle {
  public:
@@ -35,12 +87,38 @@ class LinuxFileHandle : public FileHandle {
     return 0;
   }
 
-  int LockExclusive() override {
+  int Truncate(uint64_t length) override {
     if (descriptor_ < 0) return EBADF;
-    while (::flock(descriptor_, LOCK_EX) != 0) {
+    while (::ftruncate(descriptor_, static_cast<off_t>(length)) != 0) {
       if (errno != EINTR) return errno;
     }
     return 0;
+  }
+
+  int Sync() override {
+    if (descriptor_ < 0) return EBADF;
+    while (::fdatasync(descriptor_) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    return 0;
+  }
+
+  // flock(2) cannot be waited for in poll(), so the lock is tried again and again, with
+  // the door's signal descriptor as the pause: a hang-up or a stop ends the wait at once.
+  int LockExclusive(std::chrono::milliseconds limit) override {
+    if (descriptor_ < 0) return EBADF;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int pause = kFirstLockPauseMs;
+    for (;;) {
+      if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) return 0;
+      if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+      if (PendingSignal() != DoorSignal::kNone) return EINTR;
+      const int left = MillisecondsUntil(deadline);
+      if (left == 0) return EWOULDBLOCK;
+      pollfd wake{SignalWaitDescriptor(), POLLIN, 0};
+      ::poll(&wake, 1, std::min(pause, left));
+      pause = std::min(pause * 2, kLongestLockPauseMs);
+    }
   }
 
   int Close() override {
@@ -91,28 +169,22 @@ int LinuxFileSystem::ListDirectory(const std::string& path, std::vector<std::str
   return error;
 }
 
-int LinuxFileSystem::ReadFile(const std::string& path, std::string& contents) {
+int LinuxFileSystem::ReadFile(const std::string& path, std::string& contents, size_t limit) {
   contents.clear();
-  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return errno;
-  struct stat status {};
   int error = 0;
-  if (::fstat(descriptor, &status) != 0) {
-    error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    error = EISDIR;
-  } else {
-    char buffer[16384];
-    for (;;) {
-      ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-      if (count < 0) {
-        if (errno == EINTR) continue;
-        error = errno;
-        break;
-      }
-      if (count == 0) break;
-      contents.append(buffer, static_cast<size_t>(count));
+  const int descriptor = OpenRegularFile(path, O_RDONLY, error);
+  if (descriptor < 0) return error;
+  char buffer[16384];
+  while (contents.size() < limit) {
+    const ssize_t count =
+        ::read(descriptor, buffer, std::min(sizeof buffer, limit - contents.size()));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
     }
+    if (count == 0) break;
+    contents.append(buffer, static_cast<size_t>(count));
   }
   ::close(descriptor);
   if (error != 0) contents.clear();
@@ -122,7 +194,7 @@ int LinuxFileSystem::ReadFile(const std::string& path, std::string& contents) {
 int LinuxFileSystem::Open(const std::string& path, WriteMode mode,
                           std::unique_ptr<FileHandle>& handle) {
   handle.reset();
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  int flags = O_WRONLY | O_CREAT;
   switch (mode) {
     case WriteMode::kTruncate:
       flags |= O_TRUNC;
@@ -134,11 +206,15 @@ int LinuxFileSystem::Open(const std::string& path, WriteMode mode,
       flags |= O_EXCL;
       break;
   }
-  int descriptor;
-  do {
-    descriptor = ::open(path.c_str(), flags, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return errno;
+  int error = 0;
+  const int descriptor = OpenRegularFile(path, flags, error);
+  if (descriptor < 0) {
+    // A directory or a FIFO is there already, as far as creating a new file goes.
+    if (mode == WriteMode::kCreateNew && (error == EISDIR || error == kNotRegularFile)) {
+      return EEXIST;
+    }
+    return error;
+  }
   handle = std::make_unique<LinuxFileHandle>(descriptor);
   return 0;
 }

@@ -10,8 +10,9 @@ class LinuxFileSystem : public FileSystem {
  public:
   int Stat(const std::string& path, EntryInfo& info) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  // A directory gives EISDIR, as DOS refused to open one as a file.
-  int ReadFile(const std::string& path, std::string& contents) override;
+  // A directory gives EISDIR, as DOS refused to open one as a file; a FIFO, a device or
+  // a socket gives kNotRegularFile, without waiting and without reading it.
+  int ReadFile(const std::string& path, std::string& contents, size_t limit) override;
   // Files are created with mode 0666 less the umask. The handle's lock is flock(2), so
   // it holds between processes and between two handles of one process alike.
   int Open(const std::string& path, WriteMode mode, std::unique_ptr<FileHandle>& handle) override;

@@ -33,9 +33,14 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
   // The append side creates the registry when it is missing; its lock keeps a second
   // node out until this caller has been found or added.
   platform::FileWriter append = call.files.OpenForAppending(kRegistryFile);
-  append.LockExclusive();
-  const std::string registry = call.files.ReadBytes(kRegistryFile);
-  platform::LineReader pairs(registry, platform::LineBreaks::kCrLfOrLf);
+  if (!append.LockExclusive(kRegistryLockWait)) {
+    call.kit.CheckCall();  // the hang-up or the stop that ended the wait ends the call
+    throw platform::DoorError(platform::kPathFileAccessError,
+                              std::string(kRegistryFile) + ": the wait for its lock was cut short");
+  }
+  const std::string registry = call.files.ReadBytes(kRegistryFile, kRegistryLimit);
+  platform::LineReader pairs(registry, platform::LineBreaks::kCrLfOrLf,
+                             call.files.HostPath(kRegistryFile));
   std::optional<std::string> number;
   std::string last_number;
   while (!pairs.AtEnd()) {
@@ -53,9 +58,22 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
     number = std::to_string(next);
     // A hand-edited registry may lack the ending of its last line; without one the new
     // name would run into that number and neither pair could be read back.
-    if (!registry.empty() && registry.back() != '\n') append.Write("\r\n");
-    append.WriteLine(call.caller.CallerName);
-    append.WriteLine(*number);
+    std::string pair = !registry.empty() && registry.back() != '\n' ? "\r\n" : "";
+    pair += call.caller.CallerName + "\r\n" + *number + "\r\n";
+    // One write, so no other node's pair lands inside this one; and when the disk takes
+    // only part of it, the part is taken back: a name without its number would end every
+    // later call with 62, half a number would give later callers numbers twice.
+    try {
+      append.Write(pair);
+      append.Sync();
+    } catch (const platform::DoorError&) {
+      try {
+        append.Truncate(registry.size());
+      } catch (const platform::DoorError&) {
+        // The failure that matters is the first one; it goes on to the fatal-error screen.
+      }
+      throw;
+    }
   }
   append.Close();
   call.caller.CallerNumber = PadCallerNumber(*number);
@@ -65,7 +83,7 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
 std::optional<NextScreen> CheckLockOut(DoorCall& call) {
   if (ProbeFile(call.files, kLockOutFile) == Presence::kAbsent) return std::nullopt;
   platform::LineReader list =
-      call.files.OpenForReading(kLockOutFile, platform::LineBreaks::kCrLfOrLf);
+      call.files.OpenForReading(kLockOutFile, platform::LineBreaks::kCrLfOrLf, kLockOutLimit);
   const std::string name = UpperCase(call.caller.CallerName);
   while (!list.AtEnd()) {
     const std::string entry = UpperCase(list.ReadLine());

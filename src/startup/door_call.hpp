@@ -2,6 +2,7 @@
 // call on to the next: by returning it, so one loop runs them and none calls another.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
@@ -13,6 +14,10 @@ namespace hgp::startup {
 
 using doorkit::UpperCase;
 
+// A message for the sysop (the system log, the console), from code that knows what went
+// wrong and why; the caller's screens never show it.
+using TellSysop = std::function<void(const std::string& message)>;
+
 struct DoorCall {
   doorkit::DoorKit& kit;
   platform::Files& files;
@@ -20,6 +25,7 @@ struct DoorCall {
   std::string door_path;  // DoorPath: upper-cased, no trailing backslash; empty before set-up
   std::string sysop_name;
   bool quiet_menu = false;
+  TellSysop tell_sysop = [](const std::string&) {};
 };
 
 // The screen the call goes to next.

@@ -10,12 +10,15 @@ namespace hgp::startup {
 
 namespace {
 
-// One answer typed into a field of 79 characters in yellow on blue.
+// One answer typed into a field of 79 characters in yellow on blue. The editor keeps
+// control characters; a CR or LF kept here would start a line of its own in the
+// configuration, and a line 2 typed by whoever answers makes them the sysop.
 std::string AskSetupLine(doorkit::DoorKit& kit) {
   kit.SetColour(7, 0);
   std::string answer;
   int foreground = 14, background = 1, length = 79;
   kit.InputLine("", answer, foreground, background, length);
+  std::erase_if(answer, [](char c) { return c == '\r' || c == '\n'; });
   return answer;
 }
 
@@ -44,7 +47,7 @@ std::array<std::string, 3> HomeDirectories(std::string_view home) {
 
 void ReadDoorConfig(DoorCall& call) {
   platform::LineReader config =
-      call.files.OpenForReading(kConfigFile, platform::LineBreaks::kCrLfOrLf);
+      call.files.OpenForReading(kConfigFile, platform::LineBreaks::kCrLfOrLf, kConfigReadLimit);
   call.door_path = config.ReadLine();
   call.sysop_name = config.ReadLine();
   call.caller.SysopMode = UpperCase(call.caller.CallerName) == UpperCase(call.sysop_name);

@@ -12,6 +12,9 @@
 namespace hgp::startup {
 
 inline constexpr std::string_view kConfigFile = "HGP-CONF.CFG";
+// Two lines are read, a path and a name; whatever follows them is never looked at.
+inline constexpr platform::ReadLimit kConfigReadLimit{64 * 1024,
+                                                      platform::ReadLimit::Beyond::kLeft};
 
 // The home directory as the set-up keeps an answer: outer blanks trimmed, one trailing
 // backslash (or slash) dropped, trimmed again. Not yet upper-cased.

@@ -1,4 +1,4 @@
-// The drop-file reader: the tail, recognition by the words in the path, the DOOR.SYS
+// The drop-file reader: the tail, recognition by the words in the name, the DOOR.SYS
 // and EZYDROP.SEC line maps, and the clean-up of the name and alias.
 #include "startup/drop_file.hpp"
 
@@ -8,6 +8,7 @@
 
 #include "doorkit/output/door_text.hpp"
 #include "doorkit/output/proper_name.hpp"
+#include "platform/files.hpp"
 
 namespace hgp::startup {
 
@@ -48,11 +49,10 @@ constexpr FieldFromLine kEzydropFields[] = {
 constexpr Layout kDoorSysLayout{kDoorSysFields, 19};
 constexpr Layout kEzydropLayout{kEzydropFields, 8};
 
-// In the 31-line DOOR.SYS the board's lines end at 31; whatever follows is blank padding
-// or the sysop's notes, never the birthdate and main directory that the 52-line layout
-// always fills in on lines 32 and 33. Such a file holds no alias on line 36.
-constexpr size_t kBirthdateLine = 32;
-constexpr size_t kMainDirectoryLine = 33;
+// The short DOOR.SYS ends at line 31: a file that stops before the alias line, or whose
+// line 36 is one of the sysop's ";" notes, holds no alias. A long file may leave lines
+// 32 and 33 blank and still carry the alias on line 36.
+constexpr size_t kAliasLine = 36;
 
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
@@ -97,12 +97,29 @@ std::string DropFilePathFromTail(std::string_view tail) {
   return doorkit::UpperCase(tail.substr(first));
 }
 
+namespace {
+
+// "SEC" before "DOOR": a text with both words names EZYDROP.SEC.
+DropFileFormat FormatNamedBy(std::string_view text) {
+  if (text.find("SEC") != std::string_view::npos) return DropFileFormat::kEzydropSec;
+  if (text.find("DOOR") != std::string_view::npos) return DropFileFormat::kDoorSys;
+  return DropFileFormat::kNotRecognised;
+}
+
+}  // namespace
+
 DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
-  DropFileFormat format = DropFileFormat::kNotRecognised;
-  if (upper_cased_path.find("DOOR") != std::string_view::npos) format = DropFileFormat::kDoorSys;
-  // Made second on purpose: a path with both words is EZYDROP.SEC.
-  if (upper_cased_path.find("SEC") != std::string_view::npos) format = DropFileFormat::kEzydropSec;
-  return format;
+  size_t name_start = upper_cased_path.find_last_of("\\/");
+  if (name_start == std::string_view::npos && upper_cased_path.size() >= 2 &&
+      upper_cased_path[1] == ':') {
+    name_start = 1;  // C:DOOR.SYS
+  }
+  name_start = name_start == std::string_view::npos ? 0 : name_start + 1;
+  // The directories are the board's and the sysop's (SECURE, sections, DOORS): they
+  // say nothing about the file in them unless its own name says nothing either.
+  const DropFileFormat by_name = FormatNamedBy(upper_cased_path.substr(name_start));
+  if (by_name != DropFileFormat::kNotRecognised) return by_name;
+  return FormatNamedBy(upper_cased_path.substr(0, name_start));
 }
 
 std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line) {
@@ -127,37 +144,48 @@ std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line) {
   return spec;
 }
 
-DropFileResult ReadDropFile(std::string_view tail, const PathExists& exists,
-                            const ReadLines& read_lines) {
+DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
+                            const ReadHead& read_head) {
   const std::string path = DropFilePathFromTail(tail);
   if (path.empty()) return DropFileReading{LocalDefaults(), std::nullopt};
 
-  bool found = false;
+  platform::EntryKind kind = platform::EntryKind::kNone;
   try {
-    found = exists(path);
+    kind = kind_at(path);
   } catch (const std::exception& failure) {
     return Failure(path, DropFileError::Reason::kNotFound, failure.what());
   }
-  if (!found) return Failure(path, DropFileError::Reason::kNotFound, "no such file");
+  switch (kind) {
+    case platform::EntryKind::kFile:
+      break;
+    case platform::EntryKind::kNone:
+      return Failure(path, DropFileError::Reason::kNotFound, "no such file");
+    case platform::EntryKind::kDirectory:
+      return Failure(path, DropFileError::Reason::kNotFound, "a directory, not a file");
+    case platform::EntryKind::kOther:
+      return Failure(path, DropFileError::Reason::kNotFound,
+                     "not a regular file (a FIFO, a device or a socket)");
+  }
 
   const DropFileFormat format = RecogniseDropFile(path);
   if (format == DropFileFormat::kNotRecognised) {
     return Failure(path, DropFileError::Reason::kNotRecognised,
-                   "the name holds neither DOOR nor SEC");
+                   "neither the name nor the directories hold DOOR or SEC");
   }
   const Layout& layout = format == DropFileFormat::kDoorSys ? kDoorSysLayout : kEzydropLayout;
 
   std::vector<std::string> lines;
   try {
-    lines = read_lines(path);
+    platform::LineReader reader(read_head(path, kDropFileBytes), platform::LineBreaks::kCrLfOrLf);
+    while (!reader.AtEnd() && lines.size() < kDropFileLines) lines.push_back(reader.ReadLine());
   } catch (const std::exception& failure) {
     return Failure(path, DropFileError::Reason::kUnreadable, failure.what());
   }
   if (lines.size() < layout.minutes_line) {
     return Failure(path, DropFileError::Reason::kTooShort,
-                   "ends after " + std::to_string(lines.size()) +
-                       " lines; the minutes left are on line " +
-                       std::to_string(layout.minutes_line));
+                   (lines.empty() ? std::string("is empty")
+                                  : "ends after line " + std::to_string(lines.size())) +
+                       "; the minutes left are on line " + std::to_string(layout.minutes_line));
   }
   const auto line = [&lines](size_t number) -> std::string_view {
     return number <= lines.size() ? std::string_view(lines[number - 1]) : std::string_view();
@@ -171,7 +199,7 @@ DropFileResult ReadDropFile(std::string_view tail, const PathExists& exists,
     caller.*field.field = Taken(line(static_cast<size_t>(field.line)), field.take);
   }
   if (format == DropFileFormat::kDoorSys) {
-    if (IsBlank(line(kBirthdateLine)) && IsBlank(line(kMainDirectoryLine))) caller.Alias.clear();
+    if (lines.size() < kAliasLine || line(kAliasLine).starts_with(';')) caller.Alias.clear();
     reading.named_line = LineNamedByPortLine(line(1));
   }
   caller.EmulationText = "1";

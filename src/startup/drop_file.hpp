@@ -10,20 +10,27 @@
 #include <variant>
 #include <vector>
 
+#include "platform/file_system.hpp"
 #include "serial/line_driver.hpp"
 #include "startup/caller_record.hpp"
 
 namespace hgp::startup {
 
-// True when an ordinary file (never a directory) is at the DOS path.
-using PathExists = std::function<bool(std::string_view path)>;
-// The lines of the file at the DOS path, already split at CR LF or a lone LF. May throw
-// (a platform::DoorError, say) when the file cannot be read.
-using ReadLines = std::function<std::vector<std::string>(std::string_view path)>;
+// What is at the DOS path: an ordinary file, nothing, a directory, or something else
+// (a FIFO, a device, a socket).
+using KindAtPath = std::function<platform::EntryKind(std::string_view path)>;
+// The first `limit` bytes of the file at the DOS path, no more. May throw (a
+// platform::DoorError, say) when the file cannot be read.
+using ReadHead = std::function<std::string(std::string_view path, size_t limit)>;
+
+// As much of a drop file as is read: its first lines, in its first bytes. The longest
+// layout has 52 lines of a few dozen characters; the rest of a file is never read.
+inline constexpr size_t kDropFileBytes = 64 * 1024;
+inline constexpr size_t kDropFileLines = 64;
 
 struct DropFileError {
   enum class Reason {
-    kNotFound,       // no ordinary file at the path (a directory counts as none)
+    kNotFound,       // no ordinary file at the path (a directory, FIFO or device counts as none)
     kNotRecognised,  // the path holds neither "DOOR" nor "SEC"
     kUnreadable,     // the file is there but reading it failed
     kTooShort,       // the file ends before the line with the minutes left
@@ -47,19 +54,21 @@ using DropFileResult = std::variant<DropFileReading, DropFileError>;
 // blanks kept.
 std::string DropFilePathFromTail(std::string_view tail);
 
-// The format a path names: "DOOR" anywhere makes it DOOR.SYS, then "SEC" anywhere makes
-// it EZYDROP.SEC (so C:\SECURE\DOOR.SYS is read as EZYDROP.SEC). Looks at the
-// upper-cased path, directories included; does not look at the file.
+// The format a path names, by the file's own name: "SEC" in it makes it EZYDROP.SEC,
+// else "DOOR" makes it DOOR.SYS (C:\SECURE\DOOR.SYS is a DOOR.SYS). Only a name with
+// neither word leaves it to the directories, by the same two words (C:\DOORS\DROP.TXT
+// is a DOOR.SYS). Looks at the upper-cased path; does not look at the file.
 DropFileFormat RecogniseDropFile(std::string_view upper_cased_path);
 
 // The line-1 forms COM0:STDIO and COM0:SOCKETn (any case); nothing for any other text.
 std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line);
 
 // The whole start-up reading: an empty tail gives the local defaults; otherwise the file
-// must exist, be recognised and hold at least the line with the minutes left. Lines the
-// file lacks read as empty; a missing or blank alias becomes the caller's name.
-DropFileResult ReadDropFile(std::string_view tail, const PathExists& exists,
-                            const ReadLines& read_lines);
+// must exist, be recognised and hold at least the line with the minutes left. Lines end
+// at CR LF or a lone LF; lines the file lacks read as empty; a missing or blank alias
+// becomes the caller's name.
+DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
+                            const ReadHead& read_head);
 
 // One line for a log or stderr: the path and the reason.
 std::string DescribeDropFileError(const DropFileError& error);

@@ -18,6 +18,17 @@ std::string KitBanner(std::string_view emulation_label, std::string_view multita
 }
 }  // namespace
 
+KitCallerFacts KitFactsOf(const CallerRecord& caller) {
+  KitCallerFacts facts;
+  facts.caller_name = caller.CallerName;
+  facts.location = caller.Location;
+  facts.baud_text = caller.BaudText;
+  facts.port_text = caller.PortText;
+  facts.emulation_text = caller.EmulationText;
+  facts.minutes_left = caller.MinutesLeft;
+  return facts;
+}
+
 doorkit::DoorMessages BuildDoorMessages(const KitCallerFacts& caller, int multitasker) {
   doorkit::DoorMessages m;
   m[1] = std::string(1, kFormFeed) + kCrLf + kCrLf + "Sysop Chat Mode Entered...";

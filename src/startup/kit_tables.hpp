@@ -5,6 +5,7 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
+#include "startup/caller_record.hpp"
 #include "startup/version.hpp"
 
 namespace hgp::startup {
@@ -18,6 +19,9 @@ struct KitCallerFacts {
   std::string emulation_text = "1";
   std::string minutes_left;
 };
+
+// The facts of the caller in the record, the port as the line was chosen for it.
+KitCallerFacts KitFactsOf(const CallerRecord& caller);
 
 doorkit::DoorMessages BuildDoorMessages(const KitCallerFacts& caller, int multitasker);
 doorkit::DoorSettings BuildDoorSettings();

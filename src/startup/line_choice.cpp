@@ -1,6 +1,8 @@
 // The choice of the caller's line from the options and the drop file.
 #include "startup/line_choice.hpp"
 
+#include "doorkit/control/door_kit.hpp"
+
 namespace hgp::startup {
 
 namespace {
@@ -22,14 +24,7 @@ LineChoice Carried(serial::LineSpec line, std::string_view port_text) {
 }  // namespace
 
 long PortNumber(std::string_view port_text) {
-  size_t position = port_text.find_first_not_of(' ');
-  long number = 0;
-  for (; position < port_text.size() && port_text[position] >= '0' && port_text[position] <= '9';
-       ++position) {
-    number = number * 10 + (port_text[position] - '0');
-    if (number > 99999) break;  // far past any port; keeps the arithmetic bounded
-  }
-  return number;
+  return doorkit::KitPort(port_text);
 }
 
 LineChoice ChooseLine(const std::optional<serial::LineSpec>& explicit_line,
@@ -42,7 +37,7 @@ LineChoice ChooseLine(const std::optional<serial::LineSpec>& explicit_line,
   }
   if (named_by_drop_file) return Carried(*named_by_drop_file, port_text);
   if (PortNumber(port_text) > 0) return {LineOfKind(Kind::kStdio), std::string(port_text)};
-  return {LineOfKind(Kind::kNone), std::string(port_text)};
+  return {LineOfKind(Kind::kNone), "0"};
 }
 
 }  // namespace hgp::startup

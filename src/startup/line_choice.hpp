@@ -18,8 +18,8 @@ struct LineChoice {
   std::string port_text;
 };
 
-// The port number in a port text, read as BASIC's VAL reads it: the leading digits,
-// 0 when there are none.
+// The port number in a port text, read exactly as the kit reads it (so &H2 is port 2);
+// 0, a local call, for a text that gives no port above 0.
 long PortNumber(std::string_view port_text);
 
 // `explicit_line` from --line or HGP_LINE; `named_by_drop_file` from DOOR.SYS line 1

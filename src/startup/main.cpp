@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/linux_shell.hpp"
 #include "platform/local_screen.hpp"
 #include "platform/signals.hpp"
+#include "platform/system_log.hpp"
 #include "serial/line_driver.hpp"
 #include "serial/serial_driver.hpp"
 #include "startup/command_line.hpp"
@@ -34,6 +36,7 @@
 #include "startup/preview.hpp"
 #include "startup/probe_file.hpp"
 #include "startup/start_up.hpp"
+#include "startup/sysop_report.hpp"
 
 namespace {
 
@@ -41,9 +44,28 @@ using namespace hgp;
 
 constexpr const char* kProgram = "haggleport";
 
-void Complain(const std::string& message) {
-  std::cerr << kProgram << ": " << message << '\n';
-}
+// Where the door's errors reach the sysop: the system log, and the sysop's terminal as
+// far as what is known so far of the console and the line allows.
+struct Sysop {
+  startup::SysopReport& report;
+  platform::ConsoleSetting console;
+  bool caller_may_be_on_stdio = true;  // until the line is known
+
+  // Logs `message` and shows it, after `screen` when one is given, on the terminal.
+  void Tell(const std::string& message,
+            const std::function<void(std::ostream&, startup::ErrorScreenStyle)>& screen = {}) {
+    report.Error(message);
+    startup::SysopTerminal terminal =
+        startup::SysopTerminal::Choose(console, caller_may_be_on_stdio);
+    std::ostringstream text;
+    if (screen) {
+      screen(text, terminal.is_terminal() ? startup::ErrorScreenStyle::kTerminal
+                                          : startup::ErrorScreenStyle::kPlain);
+    }
+    text << report.TakeForTerminal();
+    terminal.Write(text.str());
+  }
+};
 
 std::string CurrentDirectory() {
   std::vector<char> buffer(4096);
@@ -72,10 +94,10 @@ int CallerTerminal(const serial::LineSpec& line) {
   return line.kind == serial::LineSpec::Kind::kStdio ? STDIN_FILENO : -1;
 }
 
-int Preview(const startup::CommandLine& options) {
+int Preview(const startup::CommandLine& options, Sysop& sysop) {
   std::ifstream file(*options.preview, std::ios::binary);
   if (!file) {
-    Complain("cannot read the screen file " + *options.preview + " given to --preview");
+    sysop.Tell("cannot read the screen file " + *options.preview + " given to --preview");
     return 0;
   }
   std::ostringstream bytes;
@@ -84,43 +106,24 @@ int Preview(const startup::CommandLine& options) {
   return 0;
 }
 
-// The drop-file error screen goes to the sysop, never to the caller: on stderr, unless
-// stderr is the caller's own terminal.
-void ShowDropFileError(const startup::DropFileError& error,
-                       const std::optional<serial::LineSpec>& explicit_line) {
-  const bool stderr_is_caller =
-      explicit_line && explicit_line->kind == serial::LineSpec::Kind::kStdio &&
-      isatty(STDERR_FILENO) && isatty(STDIN_FILENO) &&
-      platform::SameTerminal(
-          platform::IdentityOf(STDERR_FILENO).value_or(platform::TerminalIdentity{}),
-          platform::IdentityOf(STDIN_FILENO).value_or(platform::TerminalIdentity{}));
-  if (stderr_is_caller) return;
-  startup::WriteDropFileErrorScreen(std::cerr, error.path,
-                                    isatty(STDERR_FILENO) ? startup::ErrorScreenStyle::kTerminal
-                                                          : startup::ErrorScreenStyle::kPlain);
-  std::cerr << std::flush;
-}
-
-int RunDoor(const startup::CommandLine& options) {
+int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResult& explicit_line,
+            Sysop& sysop) {
   platform::LinuxFileSystem host;
   platform::Files files(host, options.drives, CurrentDirectory());
 
-  const startup::ExplicitLineResult explicit_line = startup::ExplicitLine(options.line);
-  if (!explicit_line.error.empty()) {
-    Complain(explicit_line.error);
-    return 0;
-  }
-
   startup::DropFileResult reading = startup::ReadDropFile(
-      options.tail, [&](std::string_view path) { return startup::FEXIST(files, path); },
+      options.tail,
       [&](std::string_view path) {
-        platform::LineReader reader = files.OpenForReading(path, platform::LineBreaks::kCrLfOrLf);
-        std::vector<std::string> lines;
-        while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
-        return lines;
+        return startup::FEXIST(files, path) ? platform::EntryKind::kFile : files.Stat(path).kind;
+      },
+      [&](std::string_view path, size_t limit) {
+        return files.ReadBytes(path, {limit, platform::ReadLimit::Beyond::kLeft});
       });
   if (const auto* error = std::get_if<startup::DropFileError>(&reading)) {
-    ShowDropFileError(*error, explicit_line.line);
+    sysop.Tell(startup::DescribeDropFileError(*error),
+               [&](std::ostream& out, startup::ErrorScreenStyle style) {
+                 startup::WriteDropFileErrorScreen(out, error->path, style);
+               });
     return 0;
   }
   auto& [caller, named_line] = std::get<startup::DropFileReading>(reading);
@@ -128,6 +131,8 @@ int RunDoor(const startup::CommandLine& options) {
   const startup::LineChoice choice =
       startup::ChooseLine(explicit_line.line, named_line, caller.PortText);
   caller.PortText = choice.port_text;
+  sysop.caller_may_be_on_stdio =
+      choice.port_text != "0" && choice.line.kind == serial::LineSpec::Kind::kStdio;
 
   // The line is opened before the kit starts, so a line that cannot be opened is told
   // to the sysop plainly instead of reaching the caller as a fatal error.
@@ -136,8 +141,8 @@ int RunDoor(const startup::CommandLine& options) {
     try {
       line = serial::OpenLine(choice.line, serial::LineOptions{0, true});
     } catch (const serial::LineOpenError& failure) {
-      Complain("cannot open the caller's line " + serial::DescribeLineSpec(choice.line) +
-               " (--line or HGP_LINE): " + failure.what());
+      sysop.Tell("cannot open the caller's line " + serial::DescribeLineSpec(choice.line) +
+                 " (--line or HGP_LINE): " + failure.what());
       return 0;
     }
   }
@@ -149,8 +154,9 @@ int RunDoor(const startup::CommandLine& options) {
   try {
     console = platform::LinuxConsole::Open(ConsoleSettingOf(options), CallerTerminal(choice.line));
   } catch (const platform::DoorError& failure) {
-    Complain(std::string("cannot open the sysop's console (--console or HGP_CONSOLE): ") +
-             failure.what());
+    sysop.console = {platform::ConsoleSetting::Kind::kNone, ""};  // that console is no use
+    sysop.Tell(std::string("cannot open the sysop's console (--console or HGP_CONSOLE): ") +
+               failure.what());
     return 0;
   }
 
@@ -170,8 +176,17 @@ int RunDoor(const startup::CommandLine& options) {
   }
 
   startup::RunCall(caller, doorkit::KitDevices{clock, screen, *keyboard, serial, shell.get()},
-                   files);
-  if (console) console->Present(screen, platform::Redraw::kNow);
+                   files, [&](const std::string& message) { sysop.report.Error(message); });
+  // What went wrong in the call is written once the console is given back, below the
+  // last of the call, where the sysop reads it.
+  const std::string told = sysop.report.TakeForTerminal();
+  if (console) {
+    console->Present(screen, platform::Redraw::kNow);
+    console->Restore();
+    startup::SysopTerminal::OnConsole(console->descriptor()).Write(told);
+  } else {
+    startup::SysopTerminal::Choose(sysop.console, sysop.caller_may_be_on_stdio).Write(told);
+  }
   return 0;
 }
 
@@ -179,6 +194,9 @@ int RunDoor(const startup::CommandLine& options) {
 
 int main(int argc, char** argv) {
   platform::InstallSignalHandlers();
+  platform::LinuxSystemLog log(kProgram);
+  startup::SysopReport report(log, CurrentDirectory());
+  Sysop sysop{report, {}};
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto parsed =
       startup::ParseCommandLine(arguments, [](std::string_view name) -> std::optional<std::string> {
@@ -187,10 +205,16 @@ int main(int argc, char** argv) {
         return std::string(value);
       });
   if (const auto* error = std::get_if<startup::CommandLineError>(&parsed)) {
-    Complain(error->message + " (try --help)");
-    return error->sysop_command ? 1 : 0;
+    if (error->sysop_command) {
+      // A command the sysop typed: their terminal is no caller's.
+      std::cerr << kProgram << ": " << error->message << " (try --help)\n";
+      return 1;
+    }
+    sysop.Tell(error->message + " (try --help)");
+    return 0;
   }
   const startup::CommandLine& options = std::get<startup::CommandLine>(parsed);
+  sysop.console = ConsoleSettingOf(options);
   if (options.help) {
     std::cout << startup::HelpText();
     return 0;
@@ -202,18 +226,30 @@ int main(int argc, char** argv) {
   if (options.make_home) {
     return startup::MakeHomeCommand(options, CurrentDirectory(), std::cout, std::cerr);
   }
+  // A line named outright that is not stdio leaves standard input and output free.
+  const startup::ExplicitLineResult explicit_line = startup::ExplicitLine(options.line);
+  if (explicit_line.line) {
+    sysop.caller_may_be_on_stdio = explicit_line.line->kind == serial::LineSpec::Kind::kStdio;
+  }
   if (options.home && chdir(options.home->c_str()) != 0) {
-    Complain("the home directory " + *options.home +
-             " given by --home or HGP_HOME cannot be entered: " + std::strerror(errno));
+    sysop.Tell("the home directory " + *options.home +
+               " given by --home or HGP_HOME cannot be entered: " + std::strerror(errno));
     return 0;
   }
-  if (options.preview) return Preview(options);
+  if (options.preview) {
+    sysop.caller_may_be_on_stdio = false;  // the sysop's own command: no call comes
+    return Preview(options, sysop);
+  }
+  if (!explicit_line.error.empty()) {
+    sysop.Tell(explicit_line.error);
+    return 0;
+  }
   try {
-    return RunDoor(options);
+    return RunDoor(options, explicit_line, sysop);
   } catch (const std::exception& failure) {
     // Only a failure before the kit has started gets here; after it, the fatal-error
     // screen has ended the call in order.
-    Complain(std::string("stopped: ") + failure.what());
+    sysop.Tell(std::string("stopped: ") + failure.what());
   }
   platform::RestoreRegisteredTerminals();
   return 0;

@@ -126,7 +126,8 @@ class HomeMaker {
 // What an existing HGP-CONF.CFG says, for the line that leaves it alone.
 std::string DescribeConfig(platform::Files& files, const std::string& path) {
   try {
-    platform::LineReader config = files.OpenForReading(path, platform::LineBreaks::kCrLfOrLf);
+    platform::LineReader config =
+        files.OpenForReading(path, platform::LineBreaks::kCrLfOrLf, kConfigReadLimit);
     const std::string home = config.AtEnd() ? "" : config.ReadLine();
     const std::string sysop = config.AtEnd() ? "" : config.ReadLine();
     return "already there: home " + home + ", sysop " + sysop;

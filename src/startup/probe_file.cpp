@@ -6,6 +6,11 @@ namespace hgp::startup {
 using platform::DoorError;
 using platform::EntryKind;
 
+namespace {
+// One byte tells a file with something in it; the rest is never read.
+constexpr platform::ReadLimit kFirstByte{1, platform::ReadLimit::Beyond::kLeft};
+}  // namespace
+
 Presence ProbeFile(platform::Files& files, std::string_view path) {
   const platform::EntryInfo info = files.Stat(path);
   if (info.kind == EntryKind::kFile && info.size == 0) {
@@ -20,7 +25,7 @@ Presence ProbeFile(platform::Files& files, std::string_view path) {
   // (76) and a file that may not be read keep their numbers.
   std::string bytes;
   try {
-    bytes = files.ReadBytes(path);
+    bytes = files.ReadBytes(path, kFirstByte);
   } catch (const DoorError& error) {
     if (error.number() == platform::kFileNotFound) return Presence::kAbsent;
     throw;

@@ -15,7 +15,8 @@ enum class Presence { kAbsent, kPresent };
 // drive mapped to / works for an ordinary user, and a read-only file is present. An
 // empty file is deleted and absent (absent too when it may not be deleted). Fails with
 // 76 when the file's directory is missing, and with the file's own error number when
-// it exists but cannot be read (70 permission, 75 a directory).
+// it exists but cannot be read (70 permission, 75 a directory, a FIFO or a device).
+// Reads one byte at most.
 Presence ProbeFile(platform::Files& files, std::string_view path);
 
 // True when an ordinary file (never a directory) matches `path`; * and ? match any

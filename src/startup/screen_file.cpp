@@ -6,12 +6,18 @@
 
 namespace hgp::startup {
 
+namespace {
+// Far beyond any picture a board shows; a screen file longer than this is shown as far.
+constexpr platform::ReadLimit kScreenFileLimit{1 << 20, platform::ReadLimit::Beyond::kLeft};
+}  // namespace
+
 void ShowScreenFile(doorkit::DoorKit& kit, platform::Files& files, std::string_view path) {
   if (ProbeFile(files, path) == Presence::kAbsent) {
     kit.PrintLine("File Not Found: " + std::string(path));
     return;
   }
-  for (const std::string& line : platform::ScreenFileLines(files.ReadBytes(path))) {
+  for (const std::string& line :
+       platform::ScreenFileLines(files.ReadBytes(path, kScreenFileLimit))) {
     kit.PrintLine(line);
   }
 }

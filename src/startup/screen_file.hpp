@@ -9,7 +9,8 @@
 namespace hgp::startup {
 
 // Prints every line of the file with CR LF, or "File Not Found: " and the path when the
-// file is missing or empty. A SAUCE record at the end of the art is never sent.
+// file is missing or empty. A SAUCE record at the end of the art is never sent. Only the
+// first megabyte of a file is read.
 void ShowScreenFile(doorkit::DoorKit& kit, platform::Files& files, std::string_view path);
 
 }  // namespace hgp::startup

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/door_error.hpp"
+
 namespace hgp::startup {
 
 namespace {
@@ -15,6 +17,8 @@ namespace {
 constexpr std::string_view kScreensFolder = "screens";
 constexpr std::string_view kSamplesFolder = "samples";
 constexpr std::string_view kAreaList = "HGPAREAS.CFG";
+// No screen or list shipped comes near it (a screen is shown no further, either).
+constexpr size_t kLongestShippedFile = 1 << 20;
 
 bool IsScreenName(std::string_view name) {
   if (name.size() <= 4) return false;
@@ -83,8 +87,10 @@ ShippedFiles ReadShippedFiles(platform::FileSystem& host,
     paths.push_back(Under(Under(candidate, kSamplesFolder), kAreaList));
     for (const std::string& path : paths) {
       ShippedFile file{std::filesystem::path(path).filename().string(), ""};
-      if (int error = host.ReadFile(path, file.bytes); error != 0) {
-        shipped.error = "cannot read " + path + ": " + std::strerror(error);
+      const int error = host.ReadFile(path, file.bytes, kLongestShippedFile + 1);
+      if (error != 0 || file.bytes.size() > kLongestShippedFile) {
+        shipped.error = "cannot read " + (error != 0 ? platform::ErrorFromErrno(error, path).what()
+                                                     : path + ": longer than any file shipped");
         shipped.files.clear();
         return shipped;
       }

@@ -36,6 +36,9 @@ NextScreen FirstScreen(DoorCall& call) {
   ReadDoorConfig(call);
   ExecuteScreen(call);
   if (!RegisterCaller(call)) {
+    call.tell_sysop(std::string(kRegistryFile) + " is full (caller number " +
+                    std::to_string(kHighestCallerNumber) + " is given): new caller " +
+                    call.caller.CallerName + " was turned away");
     call.kit.PrintLine(kRegistryFullText);
     call.kit.Pause(2);
     return {NextScreen::Id::kExit};
@@ -45,23 +48,24 @@ NextScreen FirstScreen(DoorCall& call) {
   return {NextScreen::Id::kMainMenu};
 }
 
+// The sysop hears what failed and why; the caller sees the fatal-error screen's number.
+[[noreturn]] void Fatal(DoorCall& call, int number, std::string_view reason) {
+  call.tell_sysop("fatal error " + std::to_string(number) + " (" +
+                  std::string(platform::ErrorNumberName(number)) + ") in the call of " +
+                  call.caller.CallerName + ": " + std::string(reason));
+  FatalErrorScreen(call, number);
+}
+
 }  // namespace
 
 doorkit::ExitReason RunCall(CallerRecord& caller, const doorkit::KitDevices& devices,
-                            platform::Files& files) {
-  KitCallerFacts facts;
-  facts.caller_name = caller.CallerName;
-  facts.location = caller.Location;
-  facts.baud_text = caller.BaudText;
-  facts.port_text = caller.PortText;
-  facts.emulation_text = caller.EmulationText;
-  facts.minutes_left = caller.MinutesLeft;
+                            platform::Files& files, const TellSysop& tell_sysop) {
   const int multitasker = doorkit::DetectMultitasker();
-  const doorkit::DoorMessages messages = BuildDoorMessages(facts, multitasker);
+  const doorkit::DoorMessages messages = BuildDoorMessages(KitFactsOf(caller), multitasker);
   const doorkit::DoorSettings settings = BuildDoorSettings();
 
   doorkit::DoorKit kit(devices);
-  DoorCall call{kit, files, caller, "", "", false};
+  DoorCall call{kit, files, caller, "", "", false, tell_sysop};
   try {
     int driver_mode = 0, open_status = 0;
     kit.DoorInit(messages, settings, driver_mode, 2, open_status);
@@ -70,18 +74,18 @@ doorkit::ExitReason RunCall(CallerRecord& caller, const doorkit::KitDevices& dev
       ReplaceStartUpMessages(kit);
       RunScreens(call, FirstScreen(call));
     } catch (const platform::DoorError& error) {
-      FatalErrorScreen(call, error.number());
-    } catch (const std::bad_alloc&) {
-      FatalErrorScreen(call, platform::kOutOfMemory);
-    } catch (const std::length_error&) {
-      FatalErrorScreen(call, platform::kOutOfStringSpace);
-    } catch (const std::out_of_range&) {
-      FatalErrorScreen(call, platform::kSubscriptOutOfRange);
+      Fatal(call, error.number(), error.what());
+    } catch (const std::bad_alloc& error) {
+      Fatal(call, platform::kOutOfMemory, error.what());
+    } catch (const std::length_error& error) {
+      Fatal(call, platform::kOutOfStringSpace, error.what());
+    } catch (const std::out_of_range& error) {
+      Fatal(call, platform::kSubscriptOutOfRange, error.what());
     } catch (const std::system_error& error) {
-      FatalErrorScreen(call, platform::ErrorNumberFromErrno(error.code().value()));
-    } catch (const std::exception&) {
+      Fatal(call, platform::ErrorNumberFromErrno(error.code().value()), error.what());
+    } catch (const std::exception& error) {
       // Nothing the door knows by name: still an orderly end, with the catch-all number.
-      FatalErrorScreen(call, platform::kIllegalFunctionCall);
+      Fatal(call, platform::kIllegalFunctionCall, error.what());
     }
   } catch (const doorkit::DoorExit& exit) {
     return exit.reason;

@@ -6,12 +6,15 @@
 #include "doorkit/control/door_kit.hpp"
 #include "platform/files.hpp"
 #include "startup/caller_record.hpp"
+#include "startup/door_call.hpp"
 
 namespace hgp::startup {
 
 // Runs the call for a caller read from the drop file; returns how it ended. Every way
-// out, the fatal-error screen's included, has left the door through LeaveDoor.
+// out, the fatal-error screen's included, has left the door through LeaveDoor. What a
+// sysop must hear of (a fatal error with its reason, a full registry) goes to
+// `tell_sysop`.
 doorkit::ExitReason RunCall(CallerRecord& caller, const doorkit::KitDevices& devices,
-                            platform::Files& files);
+                            platform::Files& files, const TellSysop& tell_sysop);
 
 }  // namespace hgp::startup

@@ -3,13 +3,17 @@
 #include "platform/files.hpp"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 
+#include "support/child_process.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/test_host.hpp"
 
@@ -18,6 +22,10 @@ namespace {
 
 using testing::HostKind;
 using testing::TestHost;
+
+// Reads in these tests are of small files: any length they have is read whole.
+constexpr ReadLimit kAnyLength{1 << 20, ReadLimit::Beyond::kRefused};
+constexpr std::chrono::milliseconds kNoWait{0};
 
 // The board's tree: drive C: is the board's directory, D: the door's home, and the door
 // was started in the home's ADDS directory.
@@ -86,7 +94,8 @@ TEST_P(FilesOnHost, LinuxPathsAreMatchedCaseBlindToo) {
             host_.HostPathOf("srv/bbs/HGPORT/HGP-MENU.ANS"));
   EXPECT_EQ(files.HostPath(host_.root() + "\\srv\\BBS\\HgPort\\"),
             host_.HostPathOf("srv/bbs/HGPORT"));
-  EXPECT_EQ(files.ReadBytes(host_.root() + "/SRV/BBS/HGPORT/adds/_001_001.add"), "advert\r\n");
+  EXPECT_EQ(files.ReadBytes(host_.root() + "/SRV/BBS/HGPORT/adds/_001_001.add", kAnyLength),
+            "advert\r\n");
 }
 
 TEST_P(FilesOnHost, ChangeDirectoryMovesWhereBareNamesAreFound) {
@@ -96,7 +105,7 @@ TEST_P(FilesOnHost, ChangeDirectoryMovesWhereBareNamesAreFound) {
   files.OpenForWriting("Mail.1").WriteLine("hello");
   EXPECT_EQ(host_.Contents("srv/bbs/HGPORT/Messages/Mail.1"), "hello\r\n");
   files.ChangeDirectory("C:\\HGPORT");
-  EXPECT_EQ(files.ReadBytes("hgp-menu.ans"), "menu\r\n");
+  EXPECT_EQ(files.ReadBytes("hgp-menu.ans", kAnyLength), "menu\r\n");
 }
 
 struct FailureCase {
@@ -107,17 +116,18 @@ struct FailureCase {
 
 TEST_P(FilesOnHost, FailuresCarryTheDoorsErrorNumbers) {
   const FailureCase cases[] = {
-      {"read, directory missing", [](Files& f) { f.ReadBytes("C:\\NOWHERE\\HGP-MENU.ANS"); },
-       kPathNotFound},
-      {"read, file missing", [](Files& f) { f.ReadBytes("C:\\HGPORT\\MISSING.ANS"); },
+      {"read, directory missing",
+       [](Files& f) { f.ReadBytes("C:\\NOWHERE\\HGP-MENU.ANS", kAnyLength); }, kPathNotFound},
+      {"read, file missing", [](Files& f) { f.ReadBytes("C:\\HGPORT\\MISSING.ANS", kAnyLength); },
        kFileNotFound},
-      {"read, a directory", [](Files& f) { f.ReadBytes("C:\\HGPORT\\MESSAGES"); },
+      {"read, a directory", [](Files& f) { f.ReadBytes("C:\\HGPORT\\MESSAGES", kAnyLength); },
        kPathFileAccessError},
-      {"read, a file as directory", [](Files& f) { f.ReadBytes("D:\\HGP-MENU.ANS\\X"); },
-       kPathNotFound},
-      {"read, drive's directory missing", [](Files& f) { f.ReadBytes("M:\\HGP-MENU.ANS"); },
-       kPathNotFound},
-      {"lines, file missing", [](Files& f) { f.OpenForReading("NONE.TXT", LineBreaks::kCrLfOrLf); },
+      {"read, a file as directory",
+       [](Files& f) { f.ReadBytes("D:\\HGP-MENU.ANS\\X", kAnyLength); }, kPathNotFound},
+      {"read, drive's directory missing",
+       [](Files& f) { f.ReadBytes("M:\\HGP-MENU.ANS", kAnyLength); }, kPathNotFound},
+      {"lines, file missing",
+       [](Files& f) { f.OpenForReading("NONE.TXT", LineBreaks::kCrLfOrLf, kAnyLength); },
        kFileNotFound},
       {"write, directory missing", [](Files& f) { f.OpenForWriting("C:\\NOWHERE\\X"); },
        kPathNotFound},
@@ -298,9 +308,10 @@ TEST(FilesOnMemory, HostFailuresMapThroughTheErrnoTable) {
       {"too many files", FileOperation::kOpen, EMFILE,
        [](Files& f) { f.OpenForWriting("/home/LOG"); }, kTooManyFiles},
       {"I/O error on read", FileOperation::kReadFile, EIO,
-       [](Files& f) { f.ReadBytes("/home/LOG"); }, kDeviceIoError},
+       [](Files& f) { f.ReadBytes("/home/LOG", kAnyLength); }, kDeviceIoError},
       {"lock refused", FileOperation::kLock, EAGAIN,
-       [](Files& f) { f.OpenForAppending("/home/LOG").LockExclusive(); }, kPathFileAccessError},
+       [](Files& f) { (void)f.OpenForAppending("/home/LOG").LockExclusive(kNoWait); },
+       kPathFileAccessError},
       {"I/O error on close", FileOperation::kClose, EIO,
        [](Files& f) { f.OpenForAppending("/home/LOG").Close(); }, kDeviceIoError},
       {"permission on delete", FileOperation::kRemove, EACCES,
@@ -322,15 +333,74 @@ TEST(FilesOnMemory, HostFailuresMapThroughTheErrnoTable) {
 
 // ---- The Linux host only ----
 
-TEST(FilesOnLinux, DiskFullIsError61) {
+// A disk that fills in the middle of a write: what fit is on it, the rest failed with
+// 61, and the file can be cut back to what it was.
+TEST(FilesOnLinux, DiskFullIsError61AndTheFileCanBeCutBack) {
   TestHost host(HostKind::kLinux);
+  host.AddFile("HGPUSERS.INF", "Ann\r\n1\r\n");
+  const int answer = testing::RunInChild([&] {
+    testing::FillDiskAt(10);
+    Files files(host.file_system(), {}, host.root());
+    FileWriter writer = files.OpenForAppending("HGPUSERS.INF");
+    try {
+      writer.Write("Bob\r\n2\r\n");
+      return 1;
+    } catch (const DoorError& error) {
+      if (error.number() != kDiskFull) return 2;
+    }
+    if (host.Contents("HGPUSERS.INF") != "Ann\r\n1\r\nBo") return 3;
+    writer.Truncate(8);
+    writer.Close();
+    return 0;
+  });
+  EXPECT_EQ(answer, 0) << "1: no failure, 2: not 61, 3: not the part that fit";
+  EXPECT_EQ(host.Contents("HGPUSERS.INF"), "Ann\r\n1\r\n");
+}
+
+// A FIFO, a device or a socket in a file's place is refused at once with 75, for
+// reading and for writing alike; nothing waits for the other end, nothing reads on.
+TEST(FilesOnLinux, AnythingButARegularFileIsRefusedAt75WithoutWaiting) {
+  TestHost host(HostKind::kLinux);
+  ASSERT_EQ(::mkfifo(host.HostPathOf("FIFO").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("/dev/zero", host.HostPathOf("ZERO").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", host.HostPathOf("NULL").c_str()), 0);
   Files files(host.file_system(), {}, host.root());
-  FileWriter writer = files.OpenForAppending("/dev/full");
+  const auto started = std::chrono::steady_clock::now();
+  for (const char* name : {"FIFO", "ZERO", "NULL"}) {
+    const std::function<void()> operations[] = {
+        [&] { files.ReadBytes(name, kAnyLength); },
+        [&] {
+          files.ReadBytes(name, {1, ReadLimit::Beyond::kLeft});
+        },
+        [&] { files.OpenForAppending(name); },
+        [&] { files.OpenForWriting(name); },
+    };
+    for (size_t i = 0; i < std::size(operations); ++i) {
+      try {
+        operations[i]();
+        ADD_FAILURE() << name << ", operation " << i << ": no failure";
+      } catch (const DoorError& error) {
+        EXPECT_EQ(error.number(), kPathFileAccessError) << name << ", operation " << i;
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("not a regular file")) << name;
+      }
+    }
+    EXPECT_FALSE(files.CreateNew(name).has_value()) << name << " is there already";
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+// A read stops at its limit: a file longer than a refusing limit is 75, and one read
+// up to a limit gives its first bytes without the rest ever being read.
+TEST_P(FilesOnHost, ReadsStopAtTheirLimit) {
+  host_.AddFile("srv/bbs/HGPORT/LONG.TXT", std::string(1000, 'x'));
+  Files files = MakeFiles();
+  EXPECT_EQ(files.ReadBytes("D:\\LONG.TXT", {1000, ReadLimit::Beyond::kRefused}).size(), 1000u);
+  EXPECT_EQ(files.ReadBytes("D:\\LONG.TXT", {10, ReadLimit::Beyond::kLeft}), "xxxxxxxxxx");
   try {
-    writer.Write("x");
-    ADD_FAILURE() << "a write to /dev/full succeeded";
+    files.ReadBytes("D:\\LONG.TXT", {999, ReadLimit::Beyond::kRefused});
+    ADD_FAILURE() << "a file longer than its limit was read";
   } catch (const DoorError& error) {
-    EXPECT_EQ(error.number(), kDiskFull);
+    EXPECT_EQ(error.number(), kPathFileAccessError);
   }
 }
 
@@ -339,7 +409,7 @@ TEST(FilesOnLinux, ExclusiveLockHoldsAgainstOtherOpenFilesUntilClose) {
   host.AddFile("HGPUSERS.INF", "");
   Files files(host.file_system(), {}, host.root());
   FileWriter writer = files.OpenForAppending("hgpusers.inf");
-  writer.LockExclusive();
+  ASSERT_TRUE(writer.LockExclusive(kNoWait));
 
   const std::string path = host.HostPathOf("HGPUSERS.INF");
   int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

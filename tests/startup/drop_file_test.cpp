@@ -31,22 +31,30 @@ Lines SplitLines(const std::string& bytes) {
   return lines;
 }
 
-// Drop files by their DOS path, exactly as the reader must ask for them.
+// Drop files by their DOS path, exactly as the reader must ask for them, held as lines
+// and handed over with CR LF after each.
 struct FakeDisk {
   std::map<std::string, Lines> files;
   std::vector<std::string> asked;
+  std::vector<size_t> limits;  // of every read, in bytes
 
-  PathExists Exists() {
+  KindAtPath KindAt() {
     return [this](std::string_view path) {
       asked.emplace_back(path);
-      return files.contains(std::string(path));
+      return files.contains(std::string(path)) ? platform::EntryKind::kFile
+                                               : platform::EntryKind::kNone;
     };
   }
-  ReadLines Read() {
-    return [this](std::string_view path) { return files.at(std::string(path)); };
+  ReadHead Read() {
+    return [this](std::string_view path, size_t limit) {
+      limits.push_back(limit);
+      std::string bytes;
+      for (const std::string& line : files.at(std::string(path))) bytes += line + "\r\n";
+      return bytes.substr(0, limit);
+    };
   }
   DropFileResult ReadDropFile(std::string_view tail) {
-    return startup::ReadDropFile(tail, Exists(), Read());
+    return startup::ReadDropFile(tail, KindAt(), Read());
   }
 };
 
@@ -184,7 +192,9 @@ TEST(DropFile, PathFromTheTailSkipsLeadingBlanksAndUpperCasesOnlyAsciiLetters) {
   for (const auto& [tail, path] : cases) EXPECT_EQ(DropFilePathFromTail(tail), path) << tail;
 }
 
-TEST(DropFile, RecognitionLooksForTheWordsInTheWholePath) {
+// The file's own name decides ("SEC" before "DOOR"); only a name that holds neither
+// leaves it to the directories, as in C:\DOORS\CALLINFO.BBS.
+TEST(DropFile, RecognitionGoesByTheFilesOwnNameFirst) {
   struct Case {
     std::string tail;
     bool exists;
@@ -195,7 +205,12 @@ TEST(DropFile, RecognitionLooksForTheWordsInTheWholePath) {
       {"C:\\BBS\\DOOR.SYS", true, DropFileFormat::kDoorSys, {}},
       {"C:\\BBS\\EZYDROP.SEC", true, DropFileFormat::kEzydropSec, {}},
       {"C:\\DOORS\\EZYDROP.SEC", true, DropFileFormat::kEzydropSec, {}},
-      {"C:\\SECURE\\DOOR.SYS", true, DropFileFormat::kEzydropSec, {}},
+      {"C:\\SECURE\\DOOR.SYS", true, DropFileFormat::kDoorSys, {}},
+      {"/srv/bbs/sections/node1/door.sys", true, DropFileFormat::kDoorSys, {}},
+      {"/srv/bbs/doors/node1/ezydrop.sec", true, DropFileFormat::kEzydropSec, {}},
+      {"C:DOOR.SYS", true, DropFileFormat::kDoorSys, {}},
+      {"C:\\BBS\\DOORSEC.TXT", true, DropFileFormat::kEzydropSec, {}},
+      {"/SEC/DOORS/DROP", true, DropFileFormat::kEzydropSec, {}},
       {"c:\\bbs\\door.sys", true, DropFileFormat::kDoorSys, {}},
       {"C:\\DOORS\\CALLINFO.BBS", true, DropFileFormat::kDoorSys, {}},
       {"/var/sec/drop", true, DropFileFormat::kEzydropSec, {}},
@@ -330,6 +345,13 @@ TEST(DropFile, AliasIsTakenAsItStandsAndFallsBackToTheName) {
        "Joe Bloggs"},
       {"52 lines with a blank birthdate only",
        DoorSys(52, {{10, "JOE BLOGGS"}, {32, ""}, {36, "joe"}}), "joe"},
+      {"52 lines with a blank birthdate and main directory",
+       DoorSys(52, {{10, "JOE BLOGGS"}, {32, ""}, {33, "  "}, {36, "joe"}}), "joe"},
+      {"36 lines with lines 32 and 33 blank",
+       DoorSys(36, {{10, "JOE BLOGGS"}, {32, ""}, {33, ""}, {36, "joe"}}), "joe"},
+      {"52 lines with a note on line 36", DoorSys(52, {{10, "JOE BLOGGS"}, {36, ";joe"}}),
+       "Joe Bloggs"},
+      {"35 lines", DoorSys(35, {{10, "JOE BLOGGS"}}), "Joe Bloggs"},
   };
   for (const auto& c : cases) {
     FakeDisk disk;
@@ -391,20 +413,53 @@ TEST(DropFile, NoCallerNameAnywhereIsRefused) {
 }
 
 TEST(DropFile, FailuresOfTheFileServicesBecomeTheErrorScreen) {
-  const PathExists exists = [](std::string_view) { return true; };
-  const ReadLines unreadable = [](std::string_view) -> Lines {
+  const KindAtPath a_file = [](std::string_view) { return platform::EntryKind::kFile; };
+  const ReadHead unreadable = [](std::string_view, size_t) -> std::string {
     throw std::runtime_error("permission denied (70)");
   };
-  const auto result = ReadDropFile("c:\\door.sys", exists, unreadable);
+  const auto result = ReadDropFile("c:\\door.sys", a_file, unreadable);
   ASSERT_TRUE(std::holds_alternative<DropFileError>(result));
   const auto& error = std::get<DropFileError>(result);
   EXPECT_EQ(error.reason, Reason::kUnreadable);
   EXPECT_EQ(DescribeDropFileError(error), "drop file C:\\DOOR.SYS: permission denied (70)");
 
-  const PathExists broken = [](std::string_view) -> bool { throw std::runtime_error("I/O (57)"); };
+  const KindAtPath broken = [](std::string_view) -> platform::EntryKind {
+    throw std::runtime_error("I/O (57)");
+  };
   const auto not_found = ReadDropFile("c:\\door.sys", broken, unreadable);
   ASSERT_TRUE(std::holds_alternative<DropFileError>(not_found));
   EXPECT_EQ(std::get<DropFileError>(not_found).reason, Reason::kNotFound);
+
+  // What is there in the file's place is named, so the sysop knows what to mend.
+  const std::pair<platform::EntryKind, std::string> others[] = {
+      {platform::EntryKind::kNone, "drop file C:\\DOOR.SYS: no such file"},
+      {platform::EntryKind::kDirectory, "drop file C:\\DOOR.SYS: a directory, not a file"},
+      {platform::EntryKind::kOther,
+       "drop file C:\\DOOR.SYS: not a regular file (a FIFO, a device or a socket)"},
+  };
+  for (const auto& [kind, described] : others) {
+    const auto refused = ReadDropFile(
+        "c:\\door.sys", [kind](std::string_view) { return kind; }, unreadable);
+    ASSERT_TRUE(std::holds_alternative<DropFileError>(refused));
+    EXPECT_EQ(std::get<DropFileError>(refused).reason, Reason::kNotFound);
+    EXPECT_EQ(DescribeDropFileError(std::get<DropFileError>(refused)), described);
+  }
+}
+
+// However long the file, the reader asks for its first 64 KB; a minutes line that lies
+// beyond them is not there.
+TEST(DropFile, OnlyTheFirstLinesAndBytesAreRead) {
+  FakeDisk disk;
+  Lines long_file = DoorSys(52, {{10, "ANN LEE"}, {36, "ann"}});
+  long_file.resize(100000, "padding");
+  disk.files["DOOR.SYS"] = long_file;
+  EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).Alias, "ann");
+  EXPECT_EQ(disk.limits, std::vector<size_t>{64 * 1024});
+
+  disk.files["DOOR.SYS"] = DoorSys(52, {{2, std::string(70 * 1024, '9')}});
+  const auto past_the_bytes = disk.ReadDropFile("DOOR.SYS");
+  ASSERT_TRUE(std::holds_alternative<DropFileError>(past_the_bytes));
+  EXPECT_EQ(std::get<DropFileError>(past_the_bytes).reason, Reason::kTooShort);
 }
 
 }  // namespace

@@ -33,7 +33,14 @@ TEST(LineChoice, ExplicitLineThenDropFileLineThenThePort) {
       {"COM4 is stdio too", std::nullopt, std::nullopt, "4", Kind::kStdio, -1, "4"},
       {"EZYDROP port 10", std::nullopt, std::nullopt, "10", Kind::kStdio, -1, "10"},
       {"port 0: local", std::nullopt, std::nullopt, "0", Kind::kNone, -1, "0"},
-      {"no port digit: local", std::nullopt, std::nullopt, "", Kind::kNone, -1, ""},
+      {"no port digit: local", std::nullopt, std::nullopt, "", Kind::kNone, -1, "0"},
+      // One reading of the port, the kit's: hexadecimal and a sign count here too.
+      {"&H2 is port 2", std::nullopt, std::nullopt, "&H2", Kind::kStdio, -1, "&H2"},
+      {"port -1: local", std::nullopt, std::nullopt, "-1", Kind::kNone, -1, "0"},
+      {"the lowest port there is: local", std::nullopt, std::nullopt, "-2147483648", Kind::kNone,
+       -1, "0"},
+      {"explicit line on port -1 carries the call", Line(Kind::kSocket, 3), std::nullopt, "-1",
+       Kind::kSocket, 3, "1"},
       {"COM0:STDIO", std::nullopt, Line(Kind::kStdio), "0", Kind::kStdio, -1, "1"},
       {"COM0:SOCKET7", std::nullopt, Line(Kind::kSocket, 7), "0", Kind::kSocket, 7, "1"},
       {"explicit wins over COM0:SOCKET", Line(Kind::kTelnet, 9), Line(Kind::kSocket, 7), "0",
@@ -58,9 +65,11 @@ TEST(LineChoice, ExplicitLineThenDropFileLineThenThePort) {
             "/dev/ttyS1");
 }
 
-TEST(LineChoice, PortNumberReadsTheLeadingDigits) {
+TEST(LineChoice, PortNumberReadsThePortAsTheKitDoes) {
   const std::pair<std::string, long> cases[] = {
-      {"0", 0}, {"1", 1}, {"10", 10}, {" 2", 2}, {"3x", 3}, {"", 0}, {"x", 0}, {":", 0}, {"  ", 0},
+      {"0", 0},  {"1", 1},   {"10", 10}, {" 2", 2},  {"3x", 3},          {"", 0},
+      {"x", 0},  {":", 0},   {"  ", 0},  {"&H2", 2}, {"&h1F", 31},       {"-1", 0},
+      {"-0", 0}, {" -7", 0}, {"- 3", 0}, {"2-", 2},  {"-2147483648", 0},
   };
   for (const auto& [text, number] : cases) EXPECT_EQ(PortNumber(text), number) << text;
   // A run of digits far too long for any number is still a port above 0, without overflow.

@@ -11,6 +11,7 @@
 #include "platform/linux_file_system.hpp"
 #include "startup/caller_registry.hpp"
 #include "support/call_harness.hpp"
+#include "support/child_process.hpp"
 #include "support/door_home.hpp"
 #include "support/temp_directory.hpp"
 
@@ -119,20 +120,97 @@ TEST(Registry, WhenFullANewCallerIsToldAndLeavesByTheExitScreen) {
   EXPECT_THAT(call.sent(), Not(HasSubstr("<menu picture>")));
   EXPECT_EQ(home.Contents("HGPUSERS.INF"), full);
   EXPECT_EQ(caller.CallerNumber, "");
+  EXPECT_THAT(call.told_sysop(),
+              ::testing::ElementsAre("HGPUSERS.INF is full (caller number 32767 is given): new "
+                                     "caller Jane Doe was turned away"));
 }
 
+// A registry that may not be written, or a home where it may not be made: the caller
+// sees only the number; the sysop is told which file, and the system's own words.
 TEST(Registry, AFailureToOpenItEndsOnTheFatalErrorScreen) {
-  DoorHome home;
-  home.Add("HGPUSERS.INF", "Ann\r\n1\r\n");
-  home.host().SetReadOnly(home.PathOf("HGPUSERS.INF"));
-  platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
-  call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
+  for (const bool registry_there : {true, false}) {
+    SCOPED_TRACE(registry_there ? "a read-only registry" : "a read-only home");
+    DoorHome home;
+    if (registry_there) {
+      home.Add("HGPUSERS.INF", "Ann\r\n1\r\n");
+      home.host().SetReadOnly(home.PathOf("HGPUSERS.INF"));
+    } else {
+      home.host().SetReadOnly(std::string(DoorHome::kHome));
+    }
+    platform::Files files = home.FilesIn();
+    CallerRecord caller = CallerNamed("Jane Doe");
+    CallHarness call;
+    call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
 
-  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
-  EXPECT_THAT(call.sent(), HasSubstr("Error Code: 70\r\n"));
-  EXPECT_EQ(home.Contents("HGPUSERS.INF"), "Ann\r\n1\r\n");
+    EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+    EXPECT_THAT(call.sent(), HasSubstr("Error Code: 70\r\n"));
+    EXPECT_THAT(call.sent(), Not(HasSubstr("HGPUSERS.INF")));
+    EXPECT_THAT(call.told_sysop(),
+                ::testing::ElementsAre("fatal error 70 (permission denied) in the call of Jane "
+                                       "Doe: /srv/bbs/hgport/HGPUSERS.INF: Permission denied"));
+    if (registry_there) {
+      EXPECT_EQ(home.Contents("HGPUSERS.INF"), "Ann\r\n1\r\n");
+    }
+  }
+}
+
+// A disk that fills, or fails, while a new caller's pair is written: the call ends on
+// the fatal-error screen with the disk's number and the registry keeps its whole
+// pairs, so the next caller is numbered as if nothing had happened.
+TEST(Registry, APairTheDiskCannotTakeIsTakenBackWhole) {
+  const std::string before = "Ann\r\n1\r\nBob\r\n2";  // the last line without its ending
+  struct Case {
+    const char* what;
+    uint64_t room;  // bytes the disk still takes; the pair needs 14
+    testing::FileOperation failing;
+    int error;
+    int number;
+  };
+  const Case cases[] = {
+      {"room for the line ending only", 2, testing::FileOperation::kStat, 0, 61},
+      {"room for the name without its number", 12, testing::FileOperation::kStat, 0, 61},
+      {"room for half the number", 13, testing::FileOperation::kStat, 0, 61},
+      {"written, then the disk fails to keep it", 100, testing::FileOperation::kSync, EIO, 57},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoorHome home;
+    home.Add("HGPUSERS.INF", before);
+    home.host().SetFreeSpace(c.room);
+    if (c.error != 0) home.host().InjectError(home.PathOf("HGPUSERS.INF"), c.failing, c.error);
+    platform::Files files = home.FilesIn();
+    CallerRecord caller = CallerNamed("Jane Doe");
+    CallHarness call;
+    call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
+    EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+    EXPECT_THAT(call.sent(), HasSubstr("Error Code: " + std::to_string(c.number) + "\r\n"));
+    EXPECT_EQ(home.Contents("HGPUSERS.INF"), before);
+
+    home.host().SetFreeSpace(1000);
+    home.host().InjectError(home.PathOf("HGPUSERS.INF"), c.failing, 0);
+    EXPECT_EQ(CallToTheMenu(home, "Joe Bloggs").number, "003");
+    EXPECT_EQ(home.Contents("HGPUSERS.INF"), before + "\r\nJoe Bloggs\r\n3\r\n");
+  }
+}
+
+// The same on a real disk that fills in the middle of the pair.
+TEST(Registry, APairARealDiskCannotTakeIsTakenBack) {
+  testing::TempDirectory home;
+  const std::string before = "Ann\r\n1\r\n";
+  home.Write("HGPUSERS.INF", before);
+  home.Write("HGP-CONF.CFG", home.str() + "\r\nJOHN SMITH\r\n");
+  const int answer = testing::RunInChild([&] {
+    testing::FillDiskAt(before.size() + 5);  // "Jane " and no more
+    platform::LinuxFileSystem host;
+    platform::Files files(host, {}, home.str());
+    CallerRecord caller = CallerNamed("Jane Doe");
+    CallHarness call;
+    call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
+    call.RunCall(caller, files);
+    return call.sent().find("Error Code: 61\r\n") != std::string::npos ? 0 : 1;
+  });
+  EXPECT_EQ(answer, 0) << "the call did not end with Error Code: 61";
+  EXPECT_EQ(home.Read("HGPUSERS.INF"), before);
 }
 
 // Eight nodes on one home directory register eight new callers at the same moment.

@@ -132,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "X",
                                 {},
                                 1},
+                      // Ctrl-J is kept by the editor; were it written, the line after it
+                      // would be the sysop's name and whoever typed it the sysop.
+                      SetupCase{"ALineFeedInAnAnswerAddsNoLineToTheFile",
+                                "/srv/bbs/start",
+                                {"/srv/bbs/hgport\nFORGED SYSOP\r", "jane\ndoe\r"},
+                                "/SRV/BBS/HGPORTFORGED SYSOP",
+                                "JANEDOE",
+                                {"/srv/bbs/hgportFORGED SYSOP/ADDS"},
+                                1},
                       SetupCase{"AMissingParentMakesNothingButTheFileIsWritten",
                                 "/srv/bbs/start",
                                 {"/srv/nowhere/home\r", "x\r"},
@@ -242,6 +251,7 @@ struct FatalCase {
   std::string config;    // HGP-CONF.CFG
   std::string registry;  // HGPUSERS.INF; not there when empty
   int error_number;
+  std::string reason;  // what the sysop is told after the number: the file and the fault
 };
 
 void PrintTo(const FatalCase& c, std::ostream* os) {
@@ -273,15 +283,24 @@ TEST_P(FatalCalls, ShowTheErrorNumberAndEndOnEnterOnly) {
                                 "\r\n\r\nPress Enter To Continue: "));
   EXPECT_THAT(screen, Not(HasSubstr("ab"))) << "nothing typed is echoed";
   EXPECT_THAT(call.sent(), Not(HasSubstr("<menu picture>")));
+  const std::string told = "fatal error " + std::to_string(c.error_number) + " (";
+  ASSERT_EQ(call.told_sysop().size(), 1u);
+  EXPECT_THAT(call.told_sysop()[0], ::testing::StartsWith(told));
+  EXPECT_THAT(call.told_sysop()[0], HasSubstr(") in the call of Jane Doe: " + c.reason));
+  EXPECT_THAT(call.sent(), Not(HasSubstr(c.reason))) << "the reason is for the sysop only";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatalCalls,
-    ::testing::Values(FatalCase{"AOneLineConfiguration", "/SRV/BBS/HGPORT\r\n", "", 62},
+    ::testing::Values(FatalCase{"AOneLineConfiguration", "/SRV/BBS/HGPORT\r\n", "", 62,
+                                "/srv/bbs/hgport/HGP-CONF.CFG: input past end of file, after "
+                                "line 1"},
                       FatalCase{"ADoorPathThatDoesNotExist", "/SRV/BBS/GONE\r\nJOHN SMITH\r\n", "",
-                                76},
+                                76, "/srv/bbs/GONE/HGP-EXEC.ANS: no such directory"},
                       FatalCase{"ARegistryEndingAfterAName", "/SRV/BBS/HGPORT\r\nJOHN SMITH\r\n",
-                                "Jane Roe\r\n1\r\nJoe Bloggs\r\n", 62}),
+                                "Jane Roe\r\n1\r\nJoe Bloggs\r\n", 62,
+                                "/srv/bbs/hgport/HGPUSERS.INF: input past end of file, after "
+                                "line 3"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(FatalErrorScreen, ShowsTheNumberItIsGiven) {
@@ -329,9 +348,9 @@ class RegistryReadFails final : public platform::FileSystem {
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override {
     return real_.ListDirectory(path, names);
   }
-  int ReadFile(const std::string& path, std::string& contents) override {
+  int ReadFile(const std::string& path, std::string& contents, size_t limit) override {
     if (path.ends_with("HGPUSERS.INF")) throw std::runtime_error("a failure of no known kind");
-    return real_.ReadFile(path, contents);
+    return real_.ReadFile(path, contents, limit);
   }
   int Open(const std::string& path, platform::WriteMode mode,
            std::unique_ptr<platform::FileHandle>& handle) override {

@@ -264,7 +264,8 @@ namespace hgp::testing {
 
 doorkit::ExitReason CallHarness::RunCall(startup::CallerRecord& caller, platform::Files& files) {
   return startup::RunCall(caller, doorkit::KitDevices{clock_, screen_, keyboard_, serial_, shell},
-                          files);
+                          files,
+                          [this](const std::string& message) { told_sysop_.push_back(message); });
 }
 
 }  // namespace hgp::testing

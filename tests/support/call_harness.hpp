@@ -138,6 +138,8 @@ class CallHarness {
   void NoteStatusRow();
   // Forgets what was sent so far, so a test can look at what follows.
   void ClearSent();
+  // What the door told the sysop in a whole call (RunCall), in order.
+  const std::vector<std::string>& told_sysop() const { return told_sysop_; }
 
   // For the fakes.
   void Advance(uint32_t ticks);
@@ -169,6 +171,7 @@ class CallHarness {
   std::optional<uint64_t> idle_until_;
   bool line_opened_ = false;
   std::vector<std::string> status_rows_;
+  std::vector<std::string> told_sysop_;
 
   FakeClock clock_;
   platform::LocalScreen screen_;

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,16 +31,33 @@ int MillisecondsLeft(Clock::time_point deadline) {
 
 // In the child, between fork and exec: only async-signal-safe calls, and _exit on failure.
 [[noreturn]] void RunChild(const DoorStart& start, int line, int errors,
-                           const std::vector<char*>& argv, const std::vector<char*>& envp) {
+                           const std::vector<char*>& argv, const std::vector<char*>& envp,
+                           const std::string& null_target) {
   if (start.start_gate >= 0) {
     char byte;
     while (read(start.start_gate, &byte, 1) < 0 && errno == EINTR) {
     }
   }
-  if (dup2(errors, STDERR_FILENO) < 0) _exit(126);
-  const int null_input = open("/dev/null", O_RDWR);
-  if (null_input < 0 || dup2(null_input, STDIN_FILENO) < 0 || dup2(null_input, STDOUT_FILENO) < 0) {
-    _exit(126);
+  if (!start.device_directory.empty()) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("/dev/null", null_target.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(start.device_directory.c_str(), "/dev", nullptr, MS_BIND, nullptr) != 0) {
+      _exit(kNoNamespace);
+    }
+  }
+  if (start.standard_streams >= 0) {
+    if (setsid() < 0 || ioctl(start.standard_streams, TIOCSCTTY, 0) != 0) _exit(126);
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+      if (dup2(start.standard_streams, stream) < 0) _exit(126);
+    }
+  } else {
+    if (dup2(errors, STDERR_FILENO) < 0) _exit(126);
+    const int null_input = open("/dev/null", O_RDWR);
+    if (null_input < 0 || dup2(null_input, STDIN_FILENO) < 0 ||
+        dup2(null_input, STDOUT_FILENO) < 0) {
+      _exit(126);
+    }
   }
   if (fcntl(line, F_SETFD, 0) != 0) _exit(126);  // the door's line is inherited
   if (!start.directory.empty() && chdir(start.directory.c_str()) != 0) _exit(126);
@@ -59,8 +80,9 @@ DoorProcess DoorProcess::Start(const DoorStart& start) {
   std::fclose(error_file);
 
   // Everything the child needs is built before fork, which leaves it only system calls.
-  std::vector<std::string> words = {start.program, "--line=socket:" + std::to_string(pair[1]),
-                                    "--console=none"};
+  std::vector<std::string> words = {start.program};
+  if (start.standard_streams < 0) words.push_back("--line=socket:" + std::to_string(pair[1]));
+  words.push_back("--console=none");
   words.insert(words.end(), start.arguments.begin(), start.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -72,6 +94,7 @@ DoorProcess DoorProcess::Start(const DoorStart& start) {
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
+  const std::string null_target = start.device_directory + "/null";
 
   const pid_t pid = fork();
   if (pid < 0) {
@@ -81,7 +104,7 @@ DoorProcess DoorProcess::Start(const DoorStart& start) {
     close(errors);
     throw std::runtime_error(std::string("fork: ") + std::strerror(error));
   }
-  if (pid == 0) RunChild(start, pair[1], errors, argv, envp);
+  if (pid == 0) RunChild(start, pair[1], errors, argv, envp, null_target);
   close(pair[1]);
   return DoorProcess(pid, pair[0], errors);
 }
@@ -92,6 +115,7 @@ DoorProcess::DoorProcess(DoorProcess&& other) noexcept
       errors_(other.errors_),
       line_closed_(other.line_closed_),
       reaped_(other.reaped_),
+      peak_memory_kb_(other.peak_memory_kb_),
       received_(std::move(other.received_)),
       mark_(other.mark_) {
   other.pid_ = -1;
@@ -173,9 +197,11 @@ std::optional<int> DoorProcess::WaitForExit(Duration timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
     int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    rusage usage{};
+    const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
     if (done == pid_) {
       reaped_ = true;
+      peak_memory_kb_ = usage.ru_maxrss;
       if (WIFEXITED(status)) return WEXITSTATUS(status);
       return std::nullopt;
     }

@@ -1,6 +1,7 @@
 // The real door program run as a BBS runs it, for a caller at the other end of a socket
-// pair: started with --line=socket:N and --console=none, every read bounded in time, and
-// killed if it is still running when the test lets go of it.
+// pair: started with --line=socket:N and --console=none (later arguments may name others),
+// every read bounded in time, and killed if it is still running when the test lets go
+// of it.
 //
 //   DoorStart start;
 //   start.program = HGP_PROGRAM;
@@ -35,7 +36,18 @@ struct DoorStart {
   // When set, the child reads one byte from this descriptor before it runs the door, so
   // that several doors can be let go at the same moment.
   int start_gate = -1;
+  // When set, standard input, output and error are this descriptor, as for a board that
+  // runs its doors on a pseudo-terminal (the child makes it its controlling terminal):
+  // no --line is given, and ErrorOutput() is empty.
+  int standard_streams = -1;
+  // When set, the child sees this directory in place of /dev, in a mount namespace of
+  // its own (so a test can stand in for the system log at /dev/log). The directory must
+  // hold an empty file "null", on which /dev/null is mounted. Needs root; a child that
+  // cannot do it exits with kNoNamespace before the door runs.
+  std::string device_directory;
 };
+
+inline constexpr int kNoNamespace = 125;
 
 class DoorProcess {
  public:
@@ -68,6 +80,8 @@ class DoorProcess {
   std::optional<int> WaitForExit(Duration timeout = kDefaultTimeout);
   // What the door wrote to its standard error.
   std::string ErrorOutput() const;
+  // The most memory the door held at once, in kilobytes, once it has exited (0 before).
+  long peak_memory_kb() const { return peak_memory_kb_; }
   pid_t pid() const { return pid_; }
 
  private:
@@ -81,6 +95,7 @@ class DoorProcess {
   int errors_ = -1;  // a temporary file holding the child's stderr
   bool line_closed_ = false;
   bool reaped_ = false;
+  long peak_memory_kb_ = 0;
   std::string received_;
   size_t mark_ = 0;
 };

@@ -47,16 +47,35 @@ std::string NameOf(const std::string& normal) {
 class MemoryFileHandle : public FileHandle {
  public:
   MemoryFileHandle(std::shared_ptr<MemoryFileSystem::Node> node,
-                   std::function<int(FileOperation)> injected)
-      : node_(std::move(node)), injected_(std::move(injected)) {}
+                   std::function<int(FileOperation)> injected, std::optional<uint64_t>& free_space)
+      : node_(std::move(node)), injected_(std::move(injected)), free_space_(free_space) {}
 
   int Write(std::string_view bytes) override {
     if (!node_) return EBADF;
     if (int error = injected_(FileOperation::kWrite); error != 0) return error;
+    if (free_space_ && *free_space_ < bytes.size()) {
+      node_->bytes.append(bytes.substr(0, static_cast<size_t>(*free_space_)));
+      *free_space_ = 0;
+      return ENOSPC;
+    }
+    if (free_space_) *free_space_ -= bytes.size();
     node_->bytes.append(bytes);
     return 0;
   }
-  int LockExclusive() override {
+  int Truncate(uint64_t length) override {
+    if (!node_) return EBADF;
+    if (int error = injected_(FileOperation::kTruncate); error != 0) return error;
+    if (length < node_->bytes.size()) {
+      if (free_space_) *free_space_ += node_->bytes.size() - length;
+      node_->bytes.resize(static_cast<size_t>(length));
+    }
+    return 0;
+  }
+  int Sync() override {
+    if (!node_) return EBADF;
+    return injected_(FileOperation::kSync);
+  }
+  int LockExclusive(std::chrono::milliseconds) override {
     if (!node_) return EBADF;
     return injected_(FileOperation::kLock);  // one process: the lock is always granted
   }
@@ -69,6 +88,7 @@ class MemoryFileHandle : public FileHandle {
  private:
   std::shared_ptr<MemoryFileSystem::Node> node_;
   std::function<int(FileOperation)> injected_;
+  std::optional<uint64_t>& free_space_;
 };
 
 }  // namespace
@@ -190,14 +210,14 @@ int MemoryFileSystem::ListDirectory(const std::string& path, std::vector<std::st
   return 0;
 }
 
-int MemoryFileSystem::ReadFile(const std::string& path, std::string& contents) {
+int MemoryFileSystem::ReadFile(const std::string& path, std::string& contents, size_t limit) {
   contents.clear();
   if (int error = Injected(path, FileOperation::kReadFile); error != 0) return error;
   int error = 0;
   auto node = Find(path, error);
   if (!node) return error;
   if (node->kind == EntryKind::kDirectory) return EISDIR;
-  contents = node->bytes;
+  contents = node->bytes.substr(0, limit);
   return 0;
 }
 
@@ -212,7 +232,10 @@ int MemoryFileSystem::Open(const std::string& path, WriteMode mode,
     if (mode == WriteMode::kCreateNew) return EEXIST;
     if (node->kind == EntryKind::kDirectory) return EISDIR;
     if (node->read_only) return EACCES;
-    if (mode == WriteMode::kTruncate) node->bytes.clear();
+    if (mode == WriteMode::kTruncate) {
+      if (free_space_) *free_space_ += node->bytes.size();
+      node->bytes.clear();
+    }
   } else {
     if (error != ENOENT) return error;
     if (int parent_error = ParentError(normal); parent_error != 0) return parent_error;
@@ -221,7 +244,8 @@ int MemoryFileSystem::Open(const std::string& path, WriteMode mode,
     nodes_[normal] = node;
   }
   handle = std::make_unique<MemoryFileHandle>(
-      node, [this, normal](FileOperation operation) { return Injected(normal, operation); });
+      node, [this, normal](FileOperation operation) { return Injected(normal, operation); },
+      free_space_);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ enum class FileOperation {
   kMakeDirectory,
   kCheckDirectory,
   kWrite,
+  kTruncate,
+  kSync,
   kLock,
   kClose,
 };
@@ -38,6 +41,9 @@ class MemoryFileSystem : public platform::FileSystem {
   void SetReadOnly(const std::string& path, bool read_only = true);
   // Every later `operation` on exactly `path` answers `error` (0 clears it).
   void InjectError(const std::string& path, FileOperation operation, int error);
+  // A disk with room for only `bytes` more: a write that does not fit writes what does
+  // and fails with ENOSPC, as a full Linux disk does; cutting a file back frees room.
+  void SetFreeSpace(uint64_t bytes) { free_space_ = bytes; }
 
   bool Exists(const std::string& path) const;
   platform::EntryKind KindOf(const std::string& path) const;
@@ -49,7 +55,7 @@ class MemoryFileSystem : public platform::FileSystem {
 
   int Stat(const std::string& path, platform::EntryInfo& info) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
-  int ReadFile(const std::string& path, std::string& contents) override;
+  int ReadFile(const std::string& path, std::string& contents, size_t limit) override;
   int Open(const std::string& path, platform::WriteMode mode,
            std::unique_ptr<platform::FileHandle>& handle) override;
   int Remove(const std::string& path) override;
@@ -76,6 +82,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   uint64_t next_serial_ = 0;
   std::map<std::pair<std::string, FileOperation>, int> injected_;
+  std::optional<uint64_t> free_space_;
 };
 
 }  // namespace hgp::testing

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/linux_file_system.hpp"
+#include "support/child_process.hpp"
 
 namespace hgp::testing {
 
@@ -110,26 +111,13 @@ int TestHost::RunAsOrdinaryUser(const std::function<int()>& body) {
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
     ::lchown(it->path().c_str(), kNobody, kNobody);
   }
-  pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
+  const int answer = RunInChild([&] {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-      ::_exit(255);
+      return 255;
     }
-    int answer = 254;
-    try {
-      answer = body();
-    } catch (...) {
-    }
-    ::_exit(answer);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status)) throw std::runtime_error("the ordinary-user child did not exit");
-  const int answer = WEXITSTATUS(status);
+    return body();
+  });
   if (answer == 255) throw std::runtime_error("could not become the user nobody");
-  if (answer == 254) throw std::runtime_error("the ordinary-user body threw");
   return answer;
 }
 

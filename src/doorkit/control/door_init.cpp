@@ -1,5 +1,6 @@
 // Starting the kit: the tables copied, port, emulation and display settled, the line
 // opened, the call clock started and the status area drawn.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 
@@ -47,6 +48,14 @@ int32_t ReadKitNumber(std::string_view text) {
     if (value > INT32_MAX) break;  // saturate: a huge number is still a number
   }
   return Saturate(negative ? -value : value);
+}
+
+int32_t KitPort(std::string_view text) {
+  return std::clamp(ReadKitNumber(text), 0, kHighestPort);
+}
+
+int32_t KitMinutes(std::string_view text) {
+  return std::clamp(ReadKitNumber(text), -kMostCallMinutes, kMostCallMinutes);
 }
 
 int DetectMultitasker() {
@@ -112,7 +121,7 @@ void DoorKit::DoorInit(const DoorMessages& messages, const DoorSettings& setting
   emulator_.SetWindowBottomSetting(window_bottom_);
   inactivity_limit_ = settings_[setting::kInactivityLimit];
 
-  com_port_ = ReadKitNumber(messages_[message::kPort]);
+  com_port_ = KitPort(messages_[message::kPort]);
   emulation_ = ReadKitNumber(messages_[message::kEmulation]);
   emulator_.SetAvatar(settings_[setting::kAvatar] != 0);
 

@@ -36,6 +36,15 @@ enum class DriverMode : int { kLocal = -1, kFossil = 0, kDirect = 1 };
 // and the decimal digits up to the first other character; no digits gives 0.
 int32_t ReadKitNumber(std::string_view text);
 
+// Numbers that come from the drop file, read as above and held to the range the kit
+// computes with, so that no text makes its arithmetic overflow. A port of 0 or below is
+// no port (a local call); minutes beyond kMostCallMinutes either way are only a call
+// over at once or one that never runs out (about 19 years).
+inline constexpr int32_t kHighestPort = 65535;
+inline constexpr int32_t kMostCallMinutes = 10'000'000;
+int32_t KitPort(std::string_view text);
+int32_t KitMinutes(std::string_view text);
+
 // The multitasker found at start-up, and the label the banner shows for it.
 int DetectMultitasker();
 std::string_view MultitaskerLabel(int multitasker);

@@ -43,7 +43,7 @@ int32_t DoorKit::NowSeconds() {
 }
 
 void DoorKit::StartCallClock() {
-  int64_t limit = static_cast<int64_t>(ReadKitNumber(messages_[message::kMinutesLeft])) * 60;
+  int64_t limit = static_cast<int64_t>(KitMinutes(messages_[message::kMinutesLeft])) * 60;
   time_limit_ =
       limit > INT32_MAX ? INT32_MAX : (limit < INT32_MIN ? INT32_MIN : static_cast<int32_t>(limit));
   // One second back, so the first refresh already counts one second used.

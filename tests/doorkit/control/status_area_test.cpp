@@ -122,5 +122,47 @@ TEST(DoorInitTest, BannerLabelsAndDriverModes) {
   }
 }
 
+// A drop file may hold any number. Beyond what the kit computes with, a port is a local
+// call and a number of minutes a call over at once or one that never runs out.
+TEST(DoorInitTest, NumbersBeyondTheKitsRangeAreOnlyLocalCallsAndShortOrLongCalls) {
+  struct Case {
+    const char* port;
+    const char* minutes;
+    bool local;
+    bool ends_at_once;
+  };
+  const Case cases[] = {
+      {"-1", "60", true, false},           {"-2147483648", "60", true, false},
+      {"-99999999999", "60", true, false}, {"&H2", "60", false, false},
+      {"99999999999", "60", false, false}, {"1", "-35791395", false, true},
+      {"1", "-2147483648", false, true},   {"1", "-99999999999", false, true},
+      {"1", "&HFFFFFFFFFF", false, false}, {"1", "99999999999", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("port ") + c.port + ", minutes " + c.minutes);
+    CallHarness::Options options;
+    options.port_text = c.port;
+    options.minutes_left = c.minutes;
+    CallHarness call(options);
+    bool local = !c.local;
+    int32_t remaining = 0;
+    const ExitReason reason = call.RunKit([&](DoorKit& kit) {
+      local = kit.local_mode();
+      kit.PollKey();  // the clock runs once more, a second later
+      remaining = kit.RemainingSeconds();
+    });
+    EXPECT_EQ(call.line_opened(), !c.local);
+    if (c.ends_at_once) {
+      EXPECT_EQ(reason, ExitReason::kTimeLimit);
+      continue;
+    }
+    EXPECT_EQ(reason, ExitReason::kNormal);
+    EXPECT_EQ(local, c.local);
+    if (std::string_view(c.minutes) != "60") {
+      EXPECT_GT(remaining, 365 * 24 * 3600) << "a year and more is left";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hgp::doorkit

@@ -1,0 +1,38 @@
+#include "support/child_process.hpp"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace hgp::testing {
+
+int RunInChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int answer = 254;
+    try {
+      answer = body();
+    } catch (...) {
+    }
+    ::_exit(answer);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status)) throw std::runtime_error("the child did not exit normally");
+  if (WEXITSTATUS(status) == 254) throw std::runtime_error("the child's body threw");
+  return WEXITSTATUS(status);
+}
+
+void FillDiskAt(uint64_t bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);  // else the write past the limit kills the process
+  const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+}  // namespace hgp::testing

@@ -1,0 +1,19 @@
+// Test bodies that must not run in the test's own process: one that shrinks the
+// process's limits (a disk that fills), or plays another program holding a file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace hgp::testing {
+
+// Runs `body` in a forked child and answers its exit status, 0 to 255 but 254, which
+// stands for a body that threw.
+// Throws std::runtime_error when the body throws or the child does not exit normally.
+int RunInChild(const std::function<int()>& body);
+
+// From now on, in this process, a write that would take a file past `bytes` writes what
+// fits and then fails with EFBIG, as a write to a disk that fills meanwhile does.
+void FillDiskAt(uint64_t bytes);
+
+}  // namespace hgp::testing
