@@ -1,6 +1,9 @@
 // Bytes per second through the caller's line in the pieces the door sends (1 to 80 bytes),
 // over a pipe (stdio) and a socket pair (socket:), against plain write() of the same
-// pieces; a reader thread drains the far end.
+// pieces; a reader thread drains the far end. The driver never blocks: what the line does
+// not take at once is waited for in poll(), as the door's kit does.
+#include <benchmark/benchmark.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,8 +11,6 @@
 #include <atomic>
 #include <string>
 #include <thread>
-
-#include <benchmark/benchmark.h>
 
 #include "serial/line_driver.hpp"
 
@@ -60,6 +61,12 @@ void BM_Send(benchmark::State& state, Carrier carrier, Writer writer) {
   for (auto _ : state) {
     if (writer == Writer::kDriver) {
       line->Send(piece);
+      // What the line does not take at once, the door waits for as here.
+      while (line->Unsent() > 0) {
+        pollfd watched{line->OutputWaitDescriptor(), POLLOUT, 0};
+        poll(&watched, 1, 1000);
+        line->ContinueSending();
+      }
     } else {
       benchmark::DoNotOptimize(write(near_end, piece.data(), piece.size()));
     }

@@ -37,7 +37,7 @@ class StillClock final : public platform::Clock {
   explicit StillClock(uint64_t start) : ticks_(start) {}
   uint32_t TickCount() override { return static_cast<uint32_t>(ticks_ % platform::kTicksPerDay); }
   void DelayTicks(int ticks) override { Advance(ticks); }
-  void WaitForInput(std::span<const int>, int max_ticks) override { Advance(max_ticks); }
+  void Wait(std::span<const platform::WaitSource>, int max_ticks) override { Advance(max_ticks); }
   void Advance(int64_t ticks) {
     if (ticks > 0) ticks_ += static_cast<uint64_t>(ticks);
   }

@@ -12,6 +12,15 @@ namespace hgp::platform {
 inline constexpr uint32_t kTicksPerDay = 1573040;
 inline constexpr double kTicksPerSecond = kTicksPerDay / 86400.0;
 
+// One thing a wait watches: a descriptor, and whether the wait ends when it turns
+// readable (input, a signal, a child that ended) or writable (a line that takes output
+// again). A negative descriptor is left out.
+struct WaitSource {
+  enum class Ready { kReadable, kWritable };
+  int descriptor = -1;
+  Ready ready = Ready::kReadable;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -22,10 +31,9 @@ class Clock {
   // Waits until the tick counter has changed |ticks| times; 0 does not wait.
   virtual void DelayTicks(int ticks) = 0;
 
-  // Sleeps until one of `descriptors` is readable or `max_ticks` ticks have passed,
-  // whichever comes first (a negative descriptor is ignored). This is where an idle
-  // door spends its time: blocked, never spinning.
-  virtual void WaitForInput(std::span<const int> descriptors, int max_ticks) = 0;
+  // Sleeps until one of `sources` is ready or `max_ticks` ticks have passed, whichever
+  // comes first. This is where an idle door spends its time: blocked, never spinning.
+  virtual void Wait(std::span<const WaitSource> sources, int max_ticks) = 0;
 };
 
 }  // namespace hgp::platform

@@ -9,6 +9,8 @@ namespace hgp::platform {
 
 namespace {
 
+constexpr int64_t kMillisecondsPerDay = 86400000;
+
 int64_t MillisecondsSinceLocalMidnight() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -24,25 +26,39 @@ int64_t MonotonicMilliseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Milliseconds until the tick counter has changed `ticks` times from now.
-int64_t MillisecondsForTicks(int ticks) {
-  int64_t now = MillisecondsSinceLocalMidnight();
-  int64_t current = now * kTicksPerDay / 86400000;
-  int64_t target_tick = current + ticks;
-  int64_t target = (target_tick * 86400000 + kTicksPerDay - 1) / kTicksPerDay;
-  return target > now ? target - now : 0;
-}
-
 }  // namespace
 
 uint32_t TicksFromMilliseconds(int64_t milliseconds_since_midnight) {
-  int64_t ticks = milliseconds_since_midnight * kTicksPerDay / 86400000;
+  int64_t ticks = milliseconds_since_midnight * kTicksPerDay / kMillisecondsPerDay;
   return static_cast<uint32_t>(ticks % kTicksPerDay);
 }
 
-uint32_t LinuxClock::TickCount() { return TicksFromMilliseconds(MillisecondsSinceLocalMidnight()); }
+LinuxClock::LinuxClock()
+    : LinuxClock(TimeSources{MillisecondsSinceLocalMidnight, MonotonicMilliseconds}) {}
 
-void LinuxClock::Sleep(std::span<const int> descriptors, int64_t deadline, bool stop_on_input) {
+LinuxClock::LinuxClock(TimeSources sources) : sources_(std::move(sources)) {
+  start_time_of_day_ = sources_.local_time_of_day();
+  start_steady_ = sources_.steady();
+}
+
+int64_t LinuxClock::DayMilliseconds() {
+  return start_time_of_day_ + (sources_.steady() - start_steady_);
+}
+
+uint32_t LinuxClock::TickCount() {
+  return TicksFromMilliseconds(DayMilliseconds() % kMillisecondsPerDay);
+}
+
+int64_t LinuxClock::MillisecondsForTicks(int ticks) {
+  const int64_t now = DayMilliseconds();
+  const int64_t current = now * kTicksPerDay / kMillisecondsPerDay;
+  const int64_t target_tick = current + ticks;
+  const int64_t target = (target_tick * kMillisecondsPerDay + kTicksPerDay - 1) / kTicksPerDay;
+  return target > now ? target - now : 0;
+}
+
+void LinuxClock::Sleep(std::span<const WaitSource> sources, int64_t deadline,
+                       bool stop_when_ready) {
   if (before_sleep_) before_sleep_();
   // When the frame hook wants to run again, on the monotonic clock; -1 for never.
   auto next_frame = [this]() -> int64_t {
@@ -51,8 +67,10 @@ void LinuxClock::Sleep(std::span<const int> descriptors, int64_t deadline, bool 
   };
   int64_t frame_at = next_frame();
   std::vector<pollfd> watched;
-  for (int descriptor : descriptors) {
-    if (descriptor >= 0) watched.push_back(pollfd{descriptor, POLLIN, 0});
+  for (const WaitSource& source : sources) {
+    if (source.descriptor < 0) continue;
+    const short events = source.ready == WaitSource::Ready::kWritable ? POLLOUT : POLLIN;
+    watched.push_back(pollfd{source.descriptor, events, 0});
   }
   for (;;) {
     const int64_t now = MonotonicMilliseconds();
@@ -60,8 +78,8 @@ void LinuxClock::Sleep(std::span<const int> descriptors, int64_t deadline, bool 
     if (deadline <= now) return;
     const int64_t until = frame_at >= 0 && frame_at < deadline ? frame_at : deadline;
     const int ready = poll(watched.data(), watched.size(), static_cast<int>(until - now));
-    // Input, or a signal: either way the door has something to look at.
-    if (ready != 0 && stop_on_input) return;
+    // Something is ready, or a signal came: either way the door has something to look at.
+    if (ready != 0 && stop_when_ready) return;
   }
 }
 
@@ -72,9 +90,10 @@ void LinuxClock::DelayTicks(int ticks) {
   Sleep({}, MonotonicMilliseconds() + MillisecondsForTicks(ticks), false);
 }
 
-void LinuxClock::WaitForInput(std::span<const int> descriptors, int max_ticks) {
-  int64_t deadline = MonotonicMilliseconds() + (max_ticks > 0 ? MillisecondsForTicks(max_ticks) : 0);
-  Sleep(descriptors, deadline, true);
+void LinuxClock::Wait(std::span<const WaitSource> sources, int max_ticks) {
+  int64_t deadline =
+      MonotonicMilliseconds() + (max_ticks > 0 ? MillisecondsForTicks(max_ticks) : 0);
+  Sleep(sources, deadline, true);
 }
 
 }  // namespace hgp::platform

@@ -1,4 +1,5 @@
-// The clock of a real machine: ticks from the local wall clock, waits in poll().
+// The clock of a real machine: ticks since local midnight as the call began, counted on
+// from there by the monotonic clock, and waits in poll().
 #pragma once
 
 #include <functional>
@@ -9,9 +10,22 @@ namespace hgp::platform {
 
 class LinuxClock final : public Clock {
  public:
+  // The two readings the clock is made of: the local time of day (milliseconds since
+  // local midnight), read once when the clock is made, and a steady count of
+  // milliseconds that carries it on.
+  struct TimeSources {
+    std::function<int64_t()> local_time_of_day;
+    std::function<int64_t()> steady;
+  };
+  LinuxClock();
+  explicit LinuxClock(TimeSources sources);
+
+  // The local time of day at the clock's start plus the steady time since, wrapping at
+  // a day: a change of the wall clock (summer time, a stepped clock) moves no tick, and
+  // midnight still comes round once a day.
   uint32_t TickCount() override;
   void DelayTicks(int ticks) override;
-  void WaitForInput(std::span<const int> descriptors, int max_ticks) override;
+  void Wait(std::span<const WaitSource> sources, int max_ticks) override;
 
   // Runs before every sleep: the console draws what changed since the last wait, so
   // a burst of output costs one redraw.
@@ -22,10 +36,17 @@ class LinuxClock final : public Clock {
   void SetFrameHook(std::function<int()> hook) { frame_hook_ = std::move(hook); }
 
  private:
-  // Sleeps until `deadline` (monotonic milliseconds) or, when `stop_on_input`, until a
-  // watched descriptor is readable, calling the hooks before and during the sleep.
-  void Sleep(std::span<const int> descriptors, int64_t deadline, bool stop_on_input);
+  // Milliseconds since local midnight as this clock counts them (not wrapped).
+  int64_t DayMilliseconds();
+  // Milliseconds until the tick counter has changed `ticks` times from now.
+  int64_t MillisecondsForTicks(int ticks);
+  // Sleeps until `deadline` (monotonic milliseconds) or, when `stop_when_ready`, until a
+  // watched source is ready, calling the hooks before and during the sleep.
+  void Sleep(std::span<const WaitSource> sources, int64_t deadline, bool stop_when_ready);
 
+  TimeSources sources_;
+  int64_t start_time_of_day_ = 0;
+  int64_t start_steady_ = 0;
   std::function<void()> before_sleep_;
   std::function<int()> frame_hook_;
 };

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "platform/cp437.hpp"
 #include "platform/door_error.hpp"
 #include "platform/signals.hpp"
 
@@ -106,7 +107,12 @@ LinuxConsole::~LinuxConsole() {
 }
 
 bool LinuxConsole::Start() {
-  if (tcgetattr(descriptor_, &saved_) != 0) return false;
+  termios found{};
+  if (tcgetattr(descriptor_, &found) != 0) return false;
+  // The terminal is given back as the door found it, not as a program it was handed
+  // over to (a shell that was killed, say) left it.
+  if (!found_once_) saved_ = found;
+  found_once_ = true;
   termios raw = saved_;
   cfmakeraw(&raw);
   // Reads never block: the keyboard takes what has come and the door waits in poll().
@@ -138,6 +144,23 @@ void LinuxConsole::Restore() {
   if (!broken_) WriteAll(kLeaveText);
   tcsetattr(descriptor_, TCSAFLUSH, &saved_);
   UnregisterTerminalRestore(descriptor_);
+}
+
+void LinuxConsole::HandOver(const LocalScreen& shown) {
+  if (!started_) return;
+  Restore();
+  // Each row put in its place, so the terminal's own line endings do not matter.
+  std::string text = "\x1b[H\x1b[2J";
+  for (int row = 1; row <= LocalScreen::kRows; ++row) {
+    std::string cells = shown.RowText(row);
+    while (!cells.empty() && (cells.back() == ' ' || cells.back() == '\0')) cells.pop_back();
+    if (cells.empty()) continue;
+    text += "\x1b[" + std::to_string(row) + ";1H";
+    for (char cell : cells) text += Cp437ToUtf8(static_cast<uint8_t>(cell));
+  }
+  text += "\x1b[" + std::to_string(shown.cursor_row()) + ";" +
+          std::to_string(shown.cursor_column()) + "H";
+  WriteAll(text);
 }
 
 bool LinuxConsole::Resume() {

@@ -69,9 +69,10 @@ class LinuxConsole {
 
   // Puts the terminal back as it was found. Twice is harmless.
   void Restore();
-  // Hands the terminal to another program (the sysop's shell) and takes it back, with
-  // the whole screen drawn again.
-  void Suspend() { Restore(); }
+  // Hands the terminal to another program (the sysop's shell): cooked again and on its
+  // main screen, showing the text of `shown` (without its colours) with the cursor
+  // where the screen has it. Resume takes it back, with the whole screen drawn again.
+  void HandOver(const LocalScreen& shown);
   bool Resume();
 
  private:
@@ -84,7 +85,8 @@ class LinuxConsole {
   bool owned_;
   bool started_ = false;
   bool broken_ = false;  // a write failed: the terminal is gone, draw no more
-  termios saved_{};
+  termios saved_{};      // as the door found the terminal
+  bool found_once_ = false;
   ConsoleRenderer renderer_;
   FramePacer pacer_;
   uint64_t drawn_version_ = 0;

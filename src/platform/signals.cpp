@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace hgp::platform {
 
@@ -29,7 +30,7 @@ int g_wake_pipe[2] = {-1, -1};
 
 void NoteSignal(int number) {
   int saved_errno = errno;
-  DoorSignal noted = number == SIGHUP ? DoorSignal::kHangUp : DoorSignal::kTerminate;
+  const DoorSignal noted = number == SIGHUP ? DoorSignal::kHangUp : DoorSignal::kTerminate;
   // A hang-up outranks a request to stop: the line is gone either way.
   if (g_pending != static_cast<int>(DoorSignal::kHangUp)) g_pending = static_cast<int>(noted);
   if (g_wake_pipe[1] >= 0) {
@@ -66,14 +67,45 @@ void InstallSignalHandlers() {
   if (g_wake_pipe[0] < 0 && pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     g_wake_pipe[0] = g_wake_pipe[1] = -1;
   }
+  // A hang-up, and the requests to stop: SIGQUIT is one too, and so is SIGXCPU, the
+  // warning that the CPU limit is near (the kill that follows it could not be caught).
   Handle(SIGHUP, NoteSignal, 0);
-  Handle(SIGTERM, NoteSignal, 0);
-  Handle(SIGINT, NoteSignal, 0);
+  for (int stop : {SIGTERM, SIGINT, SIGQUIT, SIGXCPU}) Handle(stop, NoteSignal, 0);
+  // Signals that would end the door by default and that it has no use for: ignored, so
+  // that none of them ends a call without giving the caller's terminal back. A file
+  // grown past its limit then fails its write, which the door reports.
   Handle(SIGPIPE, SIG_IGN, 0);
-  for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(fatal, OnFatalSignal, SA_RESETHAND);
+  for (int unused :
+       {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXFSZ}) {
+    Handle(unused, SIG_IGN, 0);
+  }
+  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) Handle(real_time, SIG_IGN, 0);
+  for (int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    Handle(fatal, OnFatalSignal, SA_RESETHAND);
+  }
+  static const bool at_exit_registered = [] {
+    // exit() from anywhere skips destructors; the terminals must come back all the same.
+    std::atexit(RestoreRegisteredTerminals);
+    return true;
+  }();
+  (void)at_exit_registered;
 }
 
-DoorSignal PendingSignal() { return static_cast<DoorSignal>(g_pending); }
+void ResetSignalsForProgram() {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (int number = 1; number < NSIG; ++number) {
+    if (number != SIGKILL && number != SIGSTOP) sigaction(number, &fallback, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+DoorSignal PendingSignal() {
+  return static_cast<DoorSignal>(g_pending);
+}
 
 DoorSignal TakePendingSignal() {
   DoorSignal noted = static_cast<DoorSignal>(g_pending);
@@ -82,7 +114,9 @@ DoorSignal TakePendingSignal() {
   return noted;
 }
 
-int SignalWaitDescriptor() { return g_wake_pipe[0]; }
+int SignalWaitDescriptor() {
+  return g_wake_pipe[0];
+}
 
 void RegisterTerminalRestore(int descriptor, const termios& settings, std::string_view reset_text) {
   TerminalEntry* free_entry = nullptr;

@@ -1,6 +1,7 @@
 // Signals a door must survive: the BBS or the terminal hanging up (SIGHUP), being told
-// to stop (SIGTERM, SIGINT), a broken pipe (SIGPIPE), and a crash, after which the
-// terminals the door put in raw mode must still be given back as they were.
+// to stop (SIGTERM, SIGINT, SIGQUIT), a broken pipe (SIGPIPE), signals it has no use
+// for, and a crash, after which the terminals the door put in raw mode must still be
+// given back as they were.
 #pragma once
 
 #include <termios.h>
@@ -11,11 +12,17 @@ namespace hgp::platform {
 
 enum class DoorSignal { kNone, kHangUp, kTerminate };
 
-// Installs the handlers: SIGHUP, SIGTERM and SIGINT are noted (and wake the door's
-// wait through SignalWaitDescriptor); SIGPIPE is ignored, so a broken line shows as
-// EPIPE instead of killing the door; SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT restore
-// the registered terminals, then end the program as they would have.
+// Installs the handlers: SIGHUP, and SIGTERM, SIGINT, SIGQUIT and SIGXCPU as requests
+// to stop, are noted (and wake the door's wait through SignalWaitDescriptor); SIGPIPE
+// is ignored, so a broken line shows as EPIPE instead of killing the door, and so is
+// every other signal that would end the program and that the door does not use
+// (SIGUSR1, SIGUSR2, SIGALRM, the profiling timers, SIGIO, SIGPWR, SIGXFSZ, the
+// real-time signals); SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP and SIGSYS
+// restore the registered terminals, then end the program as they would have.
 void InstallSignalHandlers();
+// For a child about to run another program: every signal back to its default action,
+// none blocked (an ignored signal would stay ignored across exec). Safe after fork.
+void ResetSignalsForProgram();
 
 // The signal noted since the last TakePendingSignal, without clearing it.
 DoorSignal PendingSignal();

@@ -1,11 +1,13 @@
 #include "serial/descriptor_line.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/signals.hpp"
+#include <cstdio>
 
 namespace hgp::serial {
 
@@ -15,12 +17,11 @@ namespace {
 // in the kernel.
 constexpr size_t kMaxBuffered = 64 * 1024;
 constexpr size_t kReadPiece = 4096;
-// How long a blocked send waits before it looks at the carrier again.
-constexpr int kWritableSliceMs = 200;
-
 constexpr short kBroken = POLLERR | POLLHUP | POLLNVAL;
 
-bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+bool WouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
 
 }  // namespace
 
@@ -33,7 +34,8 @@ ssize_t DescriptorLine::ReadSome(char* buffer, size_t size) {
 }
 
 ssize_t DescriptorLine::WriteSome(const char* bytes, size_t size) {
-  if (transfer_ == Transfer::kSocket) return send(output_, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (transfer_ == Transfer::kSocket)
+    return send(output_, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
   return write(output_, bytes, size);
 }
 
@@ -106,41 +108,37 @@ uint8_t DescriptorLine::ReadChar() {
   return byte;
 }
 
-bool DescriptorLine::WaitWritable() {
-  for (;;) {
-    if (platform::PendingSignal() != platform::DoorSignal::kNone) return false;
-    pollfd watched{output_, POLLOUT, 0};
-    int ready = poll(&watched, 1, kWritableSliceMs);
-    if (ready < 0 && errno != EINTR) {
-      lost_ = true;
-      return false;
-    }
-    if (ready > 0) {
-      if (watched.revents & kBroken) {
-        lost_ = true;
-        return false;
-      }
-      if (watched.revents & POLLOUT) return true;
-    }
-    if (CarrierLost()) return false;
-  }
+void DescriptorLine::Send(std::string_view bytes) {
+  if (lost_ || closed_ || bytes.empty()) return;
+  unsent_.append(bytes.data(), bytes.size());
+  ContinueSending();
 }
 
-void DescriptorLine::Send(std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size() && !lost_ && !closed_) {
-    ssize_t count = WriteSome(bytes.data() + done, bytes.size() - done);
+void DescriptorLine::ContinueSending() {
+  while (Unsent() > 0 && !lost_ && !closed_) {
+    const ssize_t count = WriteSome(unsent_.data() + unsent_from_, Unsent());
     if (count > 0) {
-      done += static_cast<size_t>(count);
+      unsent_from_ += static_cast<size_t>(count);
+      taken_ += static_cast<uint64_t>(count);
     } else if (count < 0 && errno == EINTR) {
-      // A hang-up or a request to stop: the door is on its way out.
-      if (platform::PendingSignal() != platform::DoorSignal::kNone) return;
+      continue;
     } else if (count < 0 && WouldBlock(errno)) {
-      if (!WaitWritable()) return;
+      break;  // the line takes no more for now; the rest waits for the door's next look
     } else {
       lost_ = true;  // EPIPE, ECONNRESET, EIO
     }
   }
+  if (lost_ || closed_ || Unsent() == 0) {
+    DropUnsent();
+  } else if (unsent_from_ >= kReadPiece && unsent_from_ * 2 >= unsent_.size()) {
+    unsent_.erase(0, unsent_from_);  // what has gone is let go of now and then, not each time
+    unsent_from_ = 0;
+  }
+}
+
+void DescriptorLine::DropUnsent() {
+  unsent_.clear();
+  unsent_from_ = 0;
 }
 
 void DescriptorLine::PurgeInput() {
@@ -157,12 +155,63 @@ void DescriptorLine::PurgeInput() {
 
 void DescriptorLine::Close() {
   if (closed_) return;
+  // A last try for what still waits to go; what the line does not take is dropped.
+  ContinueSending();
+  DropUnsent();
   closed_ = true;
   keys_.clear();
   next_ = 0;
   Release();
 }
 
-int DescriptorLine::WaitDescriptor() const { return lost_ || closed_ ? -1 : input_; }
+int DescriptorLine::WaitDescriptor() const {
+  // A full buffer takes nothing in until the door reads keys: waking for it would spin.
+  return lost_ || closed_ || Buffered() >= kMaxBuffered ? -1 : input_;
+}
+
+int DescriptorLine::OutputWaitDescriptor() const {
+  return lost_ || closed_ || Unsent() == 0 ? -1 : output_;
+}
+
+NonBlockingOutput OpenNonBlockingOutput(int descriptor) {
+  NonBlockingOutput output;
+  output.descriptor = descriptor;
+  // Only pipes and devices (terminals) make a writer wait; a file never does, and one
+  // opened again would be written from its start.
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
+    return output;
+  }
+  // Opening /proc/self/fd/N gives a new open file description of the same pipe or
+  // terminal, whose O_NONBLOCK is the door's own: the board's descriptor, which it may
+  // share with its other children, is not touched. O_NOCTTY: a terminal opened again
+  // must not become the door's controlling terminal.
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);
+  int reopened;
+  do {
+    reopened = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (reopened < 0 && errno == EINTR);
+  if (reopened >= 0) {
+    output.descriptor = reopened;
+    output.reopened = true;
+    return output;
+  }
+  // No /proc, or a kind of file that cannot be opened again: the shared description is
+  // made non-blocking for the length of the call.
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK) && fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) == 0) {
+    output.restore_flags = flags;
+  }
+  return output;
+}
+
+void ReleaseNonBlockingOutput(const NonBlockingOutput& output, int original) {
+  if (output.reopened) {
+    close(output.descriptor);
+  } else if (output.restore_flags >= 0) {
+    fcntl(original, F_SETFL, output.restore_flags);
+  }
+}
 
 }  // namespace hgp::serial

@@ -1,6 +1,6 @@
 // What every line over file descriptors shares: received bytes taken in without ever
-// waiting, carrier loss from end of input or a broken connection, and sends written at
-// once, a piece at a time, that never hang on a dead line.
+// waiting, carrier loss from end of input or a broken connection, and sends that never
+// wait: what the line does not take at once is kept and goes on later.
 #pragma once
 
 #include <sys/types.h>
@@ -21,15 +21,22 @@ class DescriptorLine : public LineDriver {
   bool CharsWaiting() override;
   uint8_t ReadChar() override;
   void Send(std::string_view bytes) override;
+  size_t Unsent() const override { return lost_ || closed_ ? 0 : unsent_.size() - unsent_from_; }
+  void ContinueSending() override;
+  uint64_t BytesTaken() const override { return taken_; }
   void SetDtr(bool) override {}
   void PurgeInput() override;
   void Close() override;
   int WaitDescriptor() const override;
+  int OutputWaitDescriptor() const override;
 
  protected:
+  // `output` must never block a write (O_NONBLOCK, or a socket); reads of `input` are
+  // made only when poll() says there is something, so it may block.
   DescriptorLine(int input, int output, Transfer transfer);
 
   int input() const { return input_; }
+  int output() const { return output_; }
   // Turns received bytes into keys; the telnet line filters them here.
   virtual void Receive(std::string_view bytes, std::string& keys) { keys.append(bytes); }
   // A carrier test of the driver's own (DCD on a serial port); called while the line lives.
@@ -41,9 +48,8 @@ class DescriptorLine : public LineDriver {
   void TakeIn();
   ssize_t ReadSome(char* buffer, size_t size);
   ssize_t WriteSome(const char* bytes, size_t size);
-  // Waits until the output takes more, or the caller is gone (false).
-  bool WaitWritable();
   size_t Buffered() const { return keys_.size() - next_; }
+  void DropUnsent();
 
   int input_;
   int output_;
@@ -52,6 +58,21 @@ class DescriptorLine : public LineDriver {
   bool closed_ = false;
   std::string keys_;  // received keys, read from next_
   size_t next_ = 0;
+  std::string unsent_;  // accepted by Send, sent from unsent_from_
+  size_t unsent_from_ = 0;
+  uint64_t taken_ = 0;
 };
+
+// A descriptor the door may write to without ever waiting, for a pipe or terminal it
+// shares with the board: the same pipe or terminal opened again, so the new descriptor's
+// flags are the door's alone; where it cannot be opened again, `descriptor` itself made
+// non-blocking, its old flags in `restore_flags` to put back when the line closes.
+struct NonBlockingOutput {
+  int descriptor = -1;
+  bool reopened = false;
+  int restore_flags = -1;
+};
+NonBlockingOutput OpenNonBlockingOutput(int descriptor);
+void ReleaseNonBlockingOutput(const NonBlockingOutput& output, int original);
 
 }  // namespace hgp::serial

@@ -3,6 +3,7 @@
 // makes, a real serial port) behind one small interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,9 +24,17 @@ class LineDriver {
   virtual bool CharsWaiting() = 0;
   // The next received byte, removed; only after CharsWaiting() said true.
   virtual uint8_t ReadChar() = 0;
-  // Sends every byte in order: one write, looping only on short writes. Returns at
-  // once, sending nothing, when the carrier is lost.
+  // Sends the bytes in order, after whatever still waits to go, and never waits: what
+  // the line does not take at once is kept (Unsent) and goes on with ContinueSending, so
+  // a caller who stops reading cannot hold the door. Once the carrier is lost nothing is
+  // sent and nothing kept.
   virtual void Send(std::string_view bytes) = 0;
+  // Bytes that Send accepted and the line has not taken yet.
+  virtual size_t Unsent() const = 0;
+  // Gives the line as much of the unsent bytes as it takes now, without waiting.
+  virtual void ContinueSending() = 0;
+  // Bytes the line has taken since it opened; it stands still while the caller takes none.
+  virtual uint64_t BytesTaken() const = 0;
   // Drops (false) or raises (true) DTR; harmless where the line has none.
   virtual void SetDtr(bool raised) = 0;
   // Discards every received byte.
@@ -33,9 +42,12 @@ class LineDriver {
   // Gives the line back as it was found. Closing twice is harmless.
   virtual void Close() = 0;
   // A descriptor that turns readable when input arrives, for the door's wait; -1 when
-  // there is none (and once the carrier is lost, so a dead line cannot wake the door
-  // again and again).
+  // there is none (and once the carrier is lost, or while the line's buffer of received
+  // keys is full, so a line with nothing to take in cannot wake the door again and again).
   virtual int WaitDescriptor() const = 0;
+  // A descriptor that turns writable when the line may take more of the unsent bytes;
+  // -1 when nothing waits to go (or the carrier is lost).
+  virtual int OutputWaitDescriptor() const = 0;
 };
 
 // Which driver carries the call, as `--line=` names it.
@@ -55,8 +67,8 @@ std::optional<LineSpec> ParseLineSpec(std::string_view text);
 std::string DescribeLineSpec(const LineSpec& spec);
 
 struct LineOptions {
-  int32_t speed = 0;         // 0 keeps the port's own speed
-  bool rts_cts = true;       // hardware flow control (serial ports only)
+  int32_t speed = 0;    // 0 keeps the port's own speed
+  bool rts_cts = true;  // hardware flow control (serial ports only)
 };
 
 class LineOpenError : public std::runtime_error {

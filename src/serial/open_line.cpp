@@ -9,7 +9,9 @@ namespace hgp::serial {
 
 namespace {
 
-bool IsOpen(int handle) { return fcntl(handle, F_GETFD) != -1; }
+bool IsOpen(int handle) {
+  return fcntl(handle, F_GETFD) != -1;
+}
 
 // A handle the BBS says is the caller's socket: open, a socket, and a stream.
 void CheckSocketHandle(const LineSpec& spec) {
@@ -26,6 +28,9 @@ void CheckSocketHandle(const LineSpec& spec) {
     throw LineOpenError(name + ": handle " + std::to_string(spec.handle) +
                         " is not a stream socket");
   }
+  // The caller's line is the door's alone: no program the door starts (the sysop's
+  // shell) may inherit it. The flag belongs to this descriptor, not to the board's.
+  fcntl(spec.handle, F_SETFD, FD_CLOEXEC);
 }
 
 }  // namespace

@@ -22,12 +22,13 @@ class SerialDriver {
   // Port 0 opens nothing and leaves every other operation harmless. Speed 0 keeps the
   // port's settings; flow control 2 is RTS/CTS. `status` receives the driver's answer:
   // 0 here, since no FOSSIL ever accepts the port.
-  void SerialOpen(int port, int& status, int data_bits, int parity, int32_t speed,
-                  int flow_control, bool use_fossil);
+  void SerialOpen(int port, int& status, int data_bits, int parity, int32_t speed, int flow_control,
+                  bool use_fossil);
   void SerialCarrierWatch(int mode);
   int SerialCarrierLost();
   int SerialCharsWaiting();
   int SerialReadChar();
+  // Never waits: what the line does not take at once waits in the driver (below).
   void SerialSendString(std::string_view text);
   void SerialSetDtr(int raise);
   void SerialPurgeInput();
@@ -35,6 +36,15 @@ class SerialDriver {
 
   // For the door's wait: readable when the caller's input arrives; -1 when none.
   int WaitDescriptor() const;
+
+  // Output the line has not taken yet, for the door to wait on: how much, a descriptor
+  // that turns writable when the line takes more (-1 when none waits), the next piece
+  // given to the line, and a count of bytes taken that stands still while the caller
+  // takes nothing.
+  size_t SerialUnsent() const;
+  int OutputWaitDescriptor() const;
+  void SerialContinueSending();
+  uint64_t SerialBytesTaken() const;
 
  private:
   LineOpener opener_;

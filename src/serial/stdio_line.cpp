@@ -1,6 +1,8 @@
 // The caller on standard input and output, as boards that run native doors start them:
 // on a pipe, or on a pseudo-terminal left in cooked mode, which the line puts in raw
-// mode while it is open and gives back on every way out, a crash included.
+// mode while it is open and gives back on every way out, a crash included. What the
+// door sends goes through a descriptor of its own that never blocks.
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,9 +13,30 @@ namespace hgp::serial {
 
 namespace {
 
+bool IsSocket(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+// Sockets are sent to with MSG_DONTWAIT; anything else needs a descriptor that never blocks.
+DescriptorLine::Transfer TransferFor(int input, int output) {
+  return IsSocket(input) && IsSocket(output) ? DescriptorLine::Transfer::kSocket
+                                             : DescriptorLine::Transfer::kFile;
+}
+
+NonBlockingOutput OutputFor(int input, int output) {
+  if (TransferFor(input, output) == DescriptorLine::Transfer::kSocket) {
+    return NonBlockingOutput{output, false, -1};
+  }
+  return OpenNonBlockingOutput(output);
+}
+
 class StdioLine final : public DescriptorLine {
  public:
-  StdioLine(int input, int output) : DescriptorLine(input, output, Transfer::kFile) {
+  StdioLine(int input, int output, NonBlockingOutput sending)
+      : DescriptorLine(input, sending.descriptor, TransferFor(input, output)),
+        original_output_(output),
+        sending_(sending) {
     if (!isatty(input) || tcgetattr(input, &cooked_) != 0) return;
     termios raw = cooked_;
     // No echo, no line editing, no CR/LF translation either way, and ^C is a key.
@@ -31,12 +54,15 @@ class StdioLine final : public DescriptorLine {
 
  private:
   void Release() override {
+    ReleaseNonBlockingOutput(sending_, original_output_);
     if (!raw_) return;
     tcsetattr(input(), TCSANOW, &cooked_);
     platform::UnregisterTerminalRestore(input());
     raw_ = false;
   }
 
+  int original_output_;
+  NonBlockingOutput sending_;
   termios cooked_{};
   bool raw_ = false;
 };
@@ -44,7 +70,7 @@ class StdioLine final : public DescriptorLine {
 }  // namespace
 
 std::unique_ptr<LineDriver> MakeStdioLine(int input, int output) {
-  return std::make_unique<StdioLine>(input, output);
+  return std::make_unique<StdioLine>(input, output, OutputFor(input, output));
 }
 
 }  // namespace hgp::serial

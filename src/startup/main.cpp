@@ -168,8 +168,10 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
     keyboard = std::make_unique<platform::LinuxKeyboard>(console->descriptor());
     // One frame at most per wait, and never more often than the console's frame rate.
     clock.SetFrameHook([&] { return console->Present(screen); });
-    shell = std::make_unique<platform::LinuxShell>([&] { console->Suspend(); },
-                                                   [&] { console->Resume(); });
+    shell = std::make_unique<platform::LinuxShell>(
+        console->descriptor(),
+        [&](const platform::LocalScreen& shown) { console->HandOver(shown); },
+        [&] { console->Resume(); });
   } else {
     keyboard = std::make_unique<platform::NoKeyboard>();
     shell = std::make_unique<platform::NoShell>();

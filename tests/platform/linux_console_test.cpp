@@ -1,14 +1,13 @@
 #include "platform/linux_console.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/door_error.hpp"
 #include "platform/frame_pacer.hpp"
@@ -57,8 +56,9 @@ TEST(ConsoleSetting, ParsesEveryForm) {
     Kind kind;
     const char* device;
   };
-  for (const Case& c : {Case{"auto", Kind::kAuto, ""}, Case{"tty", Kind::kTty, ""},
-                        Case{"none", Kind::kNone, ""}, Case{"/dev/pts/7", Kind::kDevice, "/dev/pts/7"}}) {
+  for (const Case& c :
+       {Case{"auto", Kind::kAuto, ""}, Case{"tty", Kind::kTty, ""}, Case{"none", Kind::kNone, ""},
+        Case{"/dev/pts/7", Kind::kDevice, "/dev/pts/7"}}) {
     std::optional<ConsoleSetting> setting = ParseConsoleSetting(c.text);
     ASSERT_TRUE(setting) << c.text;
     EXPECT_EQ(setting->kind, c.kind) << c.text;
@@ -76,7 +76,8 @@ TEST(FramePacer, AllowsAFrameOncePerInterval) {
     bool due;
     int wait;
   };
-  for (const Case& c : {Case{100, false, 20}, Case{119, false, 1}, Case{120, true, 0}, Case{500, true, 0}}) {
+  for (const Case& c :
+       {Case{100, false, 20}, Case{119, false, 1}, Case{120, true, 0}, Case{500, true, 0}}) {
     EXPECT_EQ(pacer.Due(c.now), c.due) << c.now;
     EXPECT_EQ(pacer.MillisecondsUntilDue(c.now), c.wait) << c.now;
   }
@@ -114,6 +115,40 @@ TEST(LinuxConsole, RawModeWhileOpenAndTheTerminalGivenBackAfter) {
   const std::string left = pty.Drain();
   EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos);
   EXPECT_NE(left.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(LinuxConsole, HandedOverItIsCookedShowsTheScreenAndComesBackAsFoundAtTheEnd) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  {
+    std::unique_ptr<LinuxConsole> console =
+        LinuxConsole::Open({ConsoleSetting::Kind::kDevice, pty.slave_path}, -1);
+    ASSERT_NE(console, nullptr);
+    pty.Drain();
+    LocalScreen screen;
+    screen.WriteAt("Type EXIT", 4, 1, 7);
+    screen.SetCursor(5, 1);
+    console->HandOver(screen);
+    termios handed{};
+    tcgetattr(pty.slave, &handed);
+    EXPECT_TRUE(handed.c_lflag & ICANON);
+    const std::string shown = pty.Drain();
+    EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << "the main screen";
+    EXPECT_NE(shown.find("\x1b[4;1HType EXIT"), std::string::npos);
+    EXPECT_EQ(shown.substr(shown.size() - 6), "\x1b[5;1H") << "the cursor last";
+    // The program it was handed to leaves the terminal as it likes.
+    termios messed = handed;
+    cfmakeraw(&messed);
+    tcsetattr(pty.slave, TCSANOW, &messed);
+    ASSERT_TRUE(console->Resume());
+  }
+  termios after{};
+  tcgetattr(pty.slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
 TEST(LinuxConsole, BurstOfChangesCostsOneFrame) {
@@ -187,18 +222,25 @@ TEST(LinuxConsole, AutoTakesTheControllingTerminalUnlessItCarriesTheCall) {
   ASSERT_GE(pty.slave, 0);
   ASSERT_GE(other.slave, 0);
   // The call comes on this very terminal: auto leaves it to the caller.
-  EXPECT_EQ(InSessionOf(pty, [](const Pty& p) {
-              return LinuxConsole::Open({ConsoleSetting::Kind::kAuto, {}}, p.slave) ? 1 : 0;
-            }), 0);
+  EXPECT_EQ(
+      InSessionOf(pty,
+                  [](const Pty& p) {
+                    return LinuxConsole::Open({ConsoleSetting::Kind::kAuto, {}}, p.slave) ? 1 : 0;
+                  }),
+      0);
   // The call comes on another line: auto takes the controlling terminal.
   static const Pty* elsewhere = &other;
-  EXPECT_EQ(InSessionOf(pty, [](const Pty& p) {
-              auto console = LinuxConsole::Open({ConsoleSetting::Kind::kAuto, {}}, elsewhere->slave);
-              if (!console) return 1;
-              auto mine = IdentityOf(console->descriptor());
-              auto expected = IdentityOf(p.slave);
-              return mine && expected && SameTerminal(*mine, *expected) ? 0 : 2;
-            }), 0);
+  EXPECT_EQ(
+      InSessionOf(
+          pty,
+          [](const Pty& p) {
+            auto console = LinuxConsole::Open({ConsoleSetting::Kind::kAuto, {}}, elsewhere->slave);
+            if (!console) return 1;
+            auto mine = IdentityOf(console->descriptor());
+            auto expected = IdentityOf(p.slave);
+            return mine && expected && SameTerminal(*mine, *expected) ? 0 : 2;
+          }),
+      0);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // What every driver that carries a call must do, run against each of them with a real
 // far end: bytes both ways, a received byte waking the door, whole sends, and the caller
 // going away seen within a second.
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 
 #include <future>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "support/line_rig.hpp"
 
@@ -74,8 +73,9 @@ TEST_P(EveryLine, ALargeSendArrivesWholeAndInOrder) {
   const std::string big = testing::Pattern(1 << 20);
   auto received = std::async(std::launch::async,
                              [&] { return testing::ReadBytes(rig_.far_read, big.size(), 10s); });
-  line().Send(big);
+  EXPECT_TRUE(testing::SendWhole(line(), big));
   EXPECT_EQ(received.get(), big);
+  EXPECT_EQ(line().BytesTaken(), big.size());
 }
 
 TEST_P(EveryLine, CarrierLossIsSeenWithinASecondAndEndsTheLine) {
@@ -91,12 +91,26 @@ TEST_P(EveryLine, CarrierLossIsSeenWithinASecondAndEndsTheLine) {
   EXPECT_TRUE(line().CarrierLost());
 }
 
-TEST_P(EveryLine, ASendBlockedByACallerWhoStopsReadingEndsWhenTheCallerGoes) {
-  auto sending = std::async(std::launch::async, [&] { line().Send(testing::Pattern(8 << 20)); });
-  EXPECT_EQ(sending.wait_for(300ms), std::future_status::timeout) << "the far end never read";
+TEST_P(EveryLine, ASendToACallerWhoStopsReadingNeverWaitsAndEndsWhenTheCallerGoes) {
+  Clock::time_point start = Clock::now();
+  line().Send(testing::Pattern(8 << 20));
+  EXPECT_LT(Clock::now() - start, 1s) << "a send never waits for the caller";
+  // The far end never reads: however long the door goes on sending, the rest waits.
+  ASSERT_GT(line().Unsent(), 0u);
+  EXPECT_FALSE(testing::SendWhole(line(), "", 300ms));
+  EXPECT_GT(line().Unsent(), 0u);
+  ASSERT_GE(line().OutputWaitDescriptor(), 0);
+
   rig_.HangUp();
-  EXPECT_EQ(sending.wait_for(2s), std::future_status::ready);
-  EXPECT_TRUE(line().CarrierLost());
+  // The output turns ready with the hang-up, and the next try finds the line gone.
+  pollfd watched{line().OutputWaitDescriptor(), POLLOUT, 0};
+  EXPECT_EQ(poll(&watched, 1, 1000), 1);
+  line().ContinueSending();
+  std::optional<std::chrono::milliseconds> seen = testing::TimeUntilCarrierLost(line());
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_LT(*seen, 1s);
+  EXPECT_EQ(line().Unsent(), 0u) << "what the caller never took is dropped with the line";
+  EXPECT_EQ(line().OutputWaitDescriptor(), -1);
 }
 
 TEST_P(EveryLine, PurgeDiscardsWhatHasArrived) {
@@ -120,7 +134,9 @@ TEST_P(EveryLine, ClosingEndsTheLineAndTwiceIsHarmless) {
   line().Send("nothing");
 }
 
-std::string RigName(const ::testing::TestParamInfo<RigCase>& row) { return row.param.name; }
+std::string RigName(const ::testing::TestParamInfo<RigCase>& row) {
+  return row.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EveryLine, ::testing::ValuesIn(kRigs), RigName);
 

@@ -1,6 +1,7 @@
 // The caller on standard input and output: a board's cooked pseudo-terminal made raw for
 // the call and cooked again after, and the two ways a pipe can break.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -8,8 +9,6 @@
 #include <unistd.h>
 
 #include <cstring>
-
-#include <gtest/gtest.h>
 
 #include "platform/signals.hpp"
 #include "support/line_rig.hpp"
@@ -86,6 +85,21 @@ TEST(StdioLine, ClosingALineThatWasNeverATerminalChangesNothing) {
   // The pipes are the board's: still open and working after the line is closed.
   testing::WriteAll(rig.near_ends[1], "after");
   EXPECT_EQ(testing::ReadBytes(rig.far_read, 5), "after");
+}
+
+TEST(StdioLine, TheBoardsDescriptorsStayBlockingWhileTheLineNeverWaits) {
+  // The door writes through a descriptor of its own; O_NONBLOCK on the board's would
+  // change it for every process that shares it.
+  for (testing::LineRig (*make)() : {testing::StdioOverPipes, testing::StdioOverPty}) {
+    testing::LineRig rig = make();
+    for (int board : rig.near_ends) EXPECT_FALSE(fcntl(board, F_GETFL) & O_NONBLOCK);
+    const auto start = std::chrono::steady_clock::now();
+    rig.line->Send(testing::Pattern(1 << 20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_GT(rig.line->Unsent(), 0u);
+    rig.line->Close();
+    for (int board : rig.near_ends) EXPECT_FALSE(fcntl(board, F_GETFL) & O_NONBLOCK);
+  }
 }
 
 TEST(StdioLine, EitherHalfOfThePipesBreakingLosesTheCarrier) {

@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"q", NextScreen::Id::kExit}, KeyCase{"Q", NextScreen::Id::kExit},
         KeyCase{"c", NextScreen::Id::kReadMail}, KeyCase{"C", NextScreen::Id::kReadMail},
         // Anything else is dropped and the menu keeps waiting.
-        KeyCase{"\r 7x\x1b!\xe1z\x01q", NextScreen::Id::kExit}));
+        KeyCase{"\r 7x\x1b!\xe1z\x01q", NextScreen::Id::kExit},
+        // The caller's cursor and function keys are whole keys that match no menu key,
+        // not an ESC, a "[" and the letter A, C or D.
+        KeyCase{"\x1b[A\x1b[C\x1b[D\x1b[Bq", NextScreen::Id::kExit},
+        KeyCase{"\x1bOA\x1bOD\x1b[1;5C\x1b[3~\x1bOPq", NextScreen::Id::kExit}));
 
 TEST(MainMenu, LaysTheVersionAndTheSysopNoteOverThePicture) {
   DoorHome home;

@@ -22,6 +22,10 @@ class LineProxy final : public serial::LineDriver {
   bool CharsWaiting() override { return line_.CharsWaiting(); }
   uint8_t ReadChar() override { return line_.ReadChar(); }
   void Send(std::string_view bytes) override { line_.Send(bytes); }
+  size_t Unsent() const override { return line_.Unsent(); }
+  void ContinueSending() override { line_.ContinueSending(); }
+  uint64_t BytesTaken() const override { return line_.BytesTaken(); }
+  int OutputWaitDescriptor() const override { return line_.OutputWaitDescriptor(); }
   void SetDtr(bool raised) override { line_.SetDtr(raised); }
   void PurgeInput() override { line_.PurgeInput(); }
   void Close() override { line_.Close(); }
@@ -37,7 +41,28 @@ uint32_t TicksAt(int hours, int minutes, int seconds) {
   return static_cast<uint32_t>(day_seconds * platform::kTicksPerSecond);
 }
 
+void FakeLine::TakeIn() {
+  input_.insert(input_.end(), arrived_.begin(), arrived_.end());
+  arrived_.clear();
+}
+
+bool FakeLine::CarrierLost() {
+  call_.LineLooked(false);
+  TakeIn();
+  if (carrier_lost_) unsent_.clear();
+  return carrier_lost_;
+}
+
+bool FakeLine::CharsWaiting() {
+  call_.LineLooked(false);
+  if (input_.empty()) TakeIn();
+  call_.LineLooked(input_.empty());
+  return !input_.empty();
+}
+
 uint8_t FakeLine::ReadChar() {
+  call_.LineLooked(false);
+  if (input_.empty()) TakeIn();
   if (input_.empty()) return 0;
   const uint8_t byte = input_.front();
   input_.pop_front();
@@ -45,10 +70,26 @@ uint8_t FakeLine::ReadChar() {
 }
 
 void FakeLine::Send(std::string_view bytes) {
+  call_.LineLooked(false);
   if (carrier_lost_) return;
-  sent_.append(bytes);
-  sends_.emplace_back(bytes);
+  unsent_.append(bytes);
+  ContinueSending();
+}
+
+void FakeLine::ContinueSending() {
+  if (carrier_lost_) unsent_.clear();
+  if (stalled_ || unsent_.empty()) return;
+  sent_.append(unsent_);
+  sends_.push_back(unsent_);
   send_times_.push_back(call_.waited_ticks());
+  sent_total_ += unsent_.size();
+  unsent_.clear();
+}
+
+void FakeLine::PurgeInput() {
+  call_.LineLooked(false);
+  TakeIn();
+  input_.clear();
 }
 
 void FakeLine::SetDtr(bool raised) {
@@ -57,6 +98,10 @@ void FakeLine::SetDtr(bool raised) {
 
 int FakeLine::WaitDescriptor() const {
   return carrier_lost_ ? -1 : CallHarness::kLineDescriptor;
+}
+
+int FakeLine::OutputWaitDescriptor() const {
+  return carrier_lost_ || unsent_.empty() ? -1 : CallHarness::kLineOutputDescriptor;
 }
 
 uint32_t FakeClock::TickCount() {
@@ -68,8 +113,8 @@ void FakeClock::DelayTicks(int ticks) {
   call_.Advance(static_cast<uint32_t>(std::abs(ticks)));
 }
 
-void FakeClock::WaitForInput(std::span<const int> descriptors, int max_ticks) {
-  call_.DoorWaits(descriptors, max_ticks);
+void FakeClock::Wait(std::span<const platform::WaitSource> sources, int max_ticks) {
+  call_.DoorWaits(sources, max_ticks);
 }
 
 platform::LocalKey Key(char character) {
@@ -100,6 +145,18 @@ CallHarness::~CallHarness() = default;
 
 CallHarness& CallHarness::Caller(std::string_view bytes) {
   steps_.push_back({Step::Kind::kCaller, std::string(bytes), {}, 0, 0});
+  return *this;
+}
+CallHarness& CallHarness::CallerBetweenLooks(std::string_view bytes) {
+  steps_.push_back({Step::Kind::kCallerBetweenLooks, std::string(bytes), {}, 0, 0});
+  return *this;
+}
+CallHarness& CallHarness::StopReading() {
+  steps_.push_back({Step::Kind::kStopReading, {}, {}, 0, 0});
+  return *this;
+}
+CallHarness& CallHarness::ReadAgain() {
+  steps_.push_back({Step::Kind::kReadAgain, {}, {}, 0, 0});
   return *this;
 }
 CallHarness& CallHarness::Sysop(platform::LocalKey key) {
@@ -134,12 +191,32 @@ double CallHarness::ElapsedSeconds() const {
   return static_cast<double>(waited_ticks_) / platform::kTicksPerSecond;
 }
 
-bool CallHarness::InputPending(std::span<const int> descriptors) const {
-  for (int descriptor : descriptors) {
-    if (descriptor == kLineDescriptor && !line_.input_.empty()) return true;
-    if (descriptor == kKeyboardDescriptor && keyboard_.waiting() > 0) return true;
+bool CallHarness::SourceReady(std::span<const platform::WaitSource> sources) const {
+  for (const platform::WaitSource& source : sources) {
+    if (source.descriptor == kLineDescriptor && !line_.arrived_.empty()) return true;
+    if (source.descriptor == kLineOutputDescriptor && !line_.stalled_ && !line_.unsent_.empty()) {
+      return true;
+    }
+    if (source.descriptor == kKeyboardDescriptor && keyboard_.waiting() > 0) return true;
+    for (const auto& [descriptor, ready] : extra_sources_) {
+      if (source.descriptor == descriptor && ready()) return true;
+    }
   }
   return false;
+}
+
+void CallHarness::AddSource(int descriptor, std::function<bool()> ready) {
+  extra_sources_.emplace_back(descriptor, std::move(ready));
+}
+
+void CallHarness::LineLooked(bool found_none) {
+  if (line_found_none_ && !steps_.empty() &&
+      steps_.front().kind == Step::Kind::kCallerBetweenLooks) {
+    for (char c : steps_.front().text) line_.arrived_.push_back(static_cast<uint8_t>(c));
+    steps_.pop_front();
+    last_delivery_ = waited_ticks_;
+  }
+  line_found_none_ = found_none;
 }
 
 bool CallHarness::Seen(std::string_view text) {
@@ -171,7 +248,15 @@ bool CallHarness::Deliver() {
         steps_.pop_front();
         continue;
       case Step::Kind::kCaller:
-        for (char c : step.text) line_.input_.push_back(static_cast<uint8_t>(c));
+        for (char c : step.text) line_.arrived_.push_back(static_cast<uint8_t>(c));
+        break;
+      case Step::Kind::kCallerBetweenLooks:
+        return false;  // comes only at the door's next look at the line
+      case Step::Kind::kStopReading:
+        line_.stalled_ = true;
+        break;
+      case Step::Kind::kReadAgain:
+        line_.stalled_ = false;
         break;
       case Step::Kind::kSysop:
         keyboard_.Push(step.key);
@@ -184,14 +269,15 @@ bool CallHarness::Deliver() {
         break;
     }
     steps_.pop_front();
+    last_delivery_ = waited_ticks_;
     return true;
   }
   return false;
 }
 
-void CallHarness::DoorWaits(std::span<const int> descriptors, int max_ticks) {
+void CallHarness::DoorWaits(std::span<const platform::WaitSource> sources, int max_ticks) {
   ++waits_;
-  if (InputPending(descriptors)) return;
+  if (SourceReady(sources)) return;
   // One step per wait, so each arrives as the door gets round to it.
   if (Deliver()) return;
   uint32_t wait = static_cast<uint32_t>(std::max(max_ticks, 0));

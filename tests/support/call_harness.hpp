@@ -34,7 +34,10 @@ uint32_t TicksAt(int hours, int minutes, int seconds);
 
 class CallHarness;
 
-// The caller's line as the door sees it: what the door sent, DTR, carrier.
+// The caller's line as the door sees it: what the door sent, DTR, carrier. Like a real
+// line it has two places for the caller's bytes: `arrived_`, where they come in and
+// wake the door's wait, and `input_`, the line's own buffer, into which every question
+// to the line (the carrier too) takes what has arrived, and which no wait can see.
 class FakeLine final : public serial::LineDriver {
  public:
   struct DtrChange {
@@ -42,16 +45,28 @@ class FakeLine final : public serial::LineDriver {
     uint32_t tick;
   };
   explicit FakeLine(CallHarness& call) : call_(call) {}
-  bool CarrierLost() override { return carrier_lost_; }
-  bool CharsWaiting() override { return !input_.empty(); }
+  bool CarrierLost() override;
+  bool CharsWaiting() override;
   uint8_t ReadChar() override;
   void Send(std::string_view bytes) override;
+  size_t Unsent() const override { return unsent_.size(); }
+  void ContinueSending() override;
+  uint64_t BytesTaken() const override { return sent_total_; }
   void SetDtr(bool raised) override;
-  void PurgeInput() override { input_.clear(); }
+  void PurgeInput() override;
   void Close() override { ++closes_; }
   int WaitDescriptor() const override;
+  int OutputWaitDescriptor() const override;
 
+  // Moves what has arrived into the line's buffer, as a real line's read does.
+  void TakeIn();
+
+  std::deque<uint8_t> arrived_;
   std::deque<uint8_t> input_;
+  // While true the caller takes nothing: what the door sends waits in `unsent_`.
+  bool stalled_ = false;
+  std::string unsent_;
+  uint64_t sent_total_ = 0;
   std::string sent_;
   std::vector<std::string> sends_;
   std::vector<uint64_t> send_times_;  // waited ticks at each send
@@ -68,7 +83,7 @@ class FakeClock final : public platform::Clock {
   explicit FakeClock(CallHarness& call) : call_(call) {}
   uint32_t TickCount() override;
   void DelayTicks(int ticks) override;
-  void WaitForInput(std::span<const int> descriptors, int max_ticks) override;
+  void Wait(std::span<const platform::WaitSource> sources, int max_ticks) override;
 
  private:
   CallHarness& call_;
@@ -93,7 +108,12 @@ class CallHarness {
   ~CallHarness();
 
   // The script: each step waits for the ones before it.
-  CallHarness& Caller(std::string_view bytes);      // the caller types
+  CallHarness& Caller(std::string_view bytes);  // the caller types
+  // The caller's bytes arrive in the narrowest of moments: just after the door has
+  // found no key waiting, before its next question to the line.
+  CallHarness& CallerBetweenLooks(std::string_view bytes);
+  CallHarness& StopReading();                       // the caller's terminal takes nothing
+  CallHarness& ReadAgain();                         // and takes again
   CallHarness& Sysop(platform::LocalKey key);       // the sysop presses a key
   CallHarness& AfterSeeing(std::string_view text);  // until the door has shown the text
   CallHarness& Idle(double seconds);                // nobody types for this long
@@ -126,6 +146,10 @@ class CallHarness {
   uint64_t waited_ticks() const { return waited_ticks_; }
   // How many times the door has waited for input.
   uint64_t waits() const { return waits_; }
+  // The fake ticks waited when the script last delivered something.
+  uint64_t last_delivery() const { return last_delivery_; }
+  // Output the caller's terminal has not taken (while it stops reading).
+  const std::string& unsent() const { return line_.unsent_; }
   FakeKeyboard& keyboard() { return keyboard_; }
   // The fake ticks waited when a send holding `text` went out; -1 when none did.
   int64_t WaitedTicksWhenSent(std::string_view text) const;
@@ -143,15 +167,30 @@ class CallHarness {
 
   // For the fakes.
   void Advance(uint32_t ticks);
-  bool InputPending(std::span<const int> descriptors) const;
-  void DoorWaits(std::span<const int> descriptors, int max_ticks);
+  bool SourceReady(std::span<const platform::WaitSource> sources) const;
+  void DoorWaits(std::span<const platform::WaitSource> sources, int max_ticks);
+  // The line found no key waiting (`found` false), or was asked something else.
+  void LineLooked(bool found_none);
+  // A descriptor a test's own fake (a shell) stands for, and whether it is ready.
+  void AddSource(int descriptor, std::function<bool()> ready);
 
   static constexpr int kLineDescriptor = 1001;
   static constexpr int kKeyboardDescriptor = 1002;
+  static constexpr int kLineOutputDescriptor = 1003;
 
  private:
   struct Step {
-    enum class Kind { kCaller, kSysop, kAfterSeeing, kIdle, kDropCarrier, kSignal };
+    enum class Kind {
+      kCaller,
+      kCallerBetweenLooks,
+      kSysop,
+      kAfterSeeing,
+      kIdle,
+      kDropCarrier,
+      kSignal,
+      kStopReading,
+      kReadAgain
+    };
     Kind kind;
     std::string text;
     platform::LocalKey key;
@@ -172,6 +211,9 @@ class CallHarness {
   bool line_opened_ = false;
   std::vector<std::string> status_rows_;
   std::vector<std::string> told_sysop_;
+  bool line_found_none_ = false;
+  uint64_t last_delivery_ = 0;
+  std::vector<std::pair<int, std::function<bool()>>> extra_sources_;
 
   FakeClock clock_;
   platform::LocalScreen screen_;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pty.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -12,11 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+#include "support/temp_directory.hpp"
 
 namespace hgp::testing {
 
@@ -29,8 +33,32 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// A pseudo-terminal of 80 by 25, as a sysop's or a caller's terminal would be.
+void OpenTerminal(int& master, int& slave, std::string& name) {
+  char path[256];
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, path, nullptr, &size) != 0) Fail("openpty");
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  name = path;
+}
+
+// The descriptors the child is given, all made before fork.
+struct ChildEnds {
+  int input = -1;                              // becomes 0
+  int output = -1;                             // becomes 1
+  int kept = -1;                               // inherited as it is (the socket of --line=socket:N)
+  const char* controlling_terminal = nullptr;  // opened after setsid() to become it
+};
+
 // In the child, between fork and exec: only async-signal-safe calls, and _exit on failure.
-[[noreturn]] void RunChild(const DoorStart& start, int line, int errors,
+[[noreturn]] void RunChild(const DoorStart& start, const ChildEnds& ends, int errors,
                            const std::vector<char*>& argv, const std::vector<char*>& envp,
                            const std::string& null_target) {
   if (start.start_gate >= 0) {
@@ -52,14 +80,21 @@ int MillisecondsLeft(Clock::time_point deadline) {
       if (dup2(start.standard_streams, stream) < 0) _exit(126);
     }
   } else {
+    if (ends.controlling_terminal != nullptr) {
+      if (setsid() < 0) _exit(126);
+      const int terminal = open(ends.controlling_terminal, O_RDWR);  // becomes the session's
+      if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
+      close(terminal);
+    }
     if (dup2(errors, STDERR_FILENO) < 0) _exit(126);
     const int null_input = open("/dev/null", O_RDWR);
-    if (null_input < 0 || dup2(null_input, STDIN_FILENO) < 0 ||
-        dup2(null_input, STDOUT_FILENO) < 0) {
+    if (null_input < 0) _exit(126);
+    if (dup2(ends.input >= 0 ? ends.input : null_input, STDIN_FILENO) < 0 ||
+        dup2(ends.output >= 0 ? ends.output : null_input, STDOUT_FILENO) < 0) {
       _exit(126);
     }
   }
-  if (fcntl(line, F_SETFD, 0) != 0) _exit(126);  // the door's line is inherited
+  if (ends.kept >= 0 && fcntl(ends.kept, F_SETFD, 0) != 0) _exit(126);
   if (!start.directory.empty() && chdir(start.directory.c_str()) != 0) _exit(126);
   if (start.group && (setgroups(0, nullptr) != 0 || setgid(*start.group) != 0)) _exit(126);
   if (start.user && setuid(*start.user) != 0) _exit(126);
@@ -69,20 +104,101 @@ int MillisecondsLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-DoorProcess DoorProcess::Start(const DoorStart& start) {
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-    throw std::runtime_error(std::string("socketpair: ") + std::strerror(errno));
+bool DoorProcess::Stream::ReadSome(Duration timeout) {
+  if (descriptor < 0 || closed) return false;
+  pollfd watched{descriptor, POLLIN, 0};
+  const int ready = poll(&watched, 1, static_cast<int>(timeout.count()));
+  if (ready <= 0) return true;
+  char buffer[4096];
+  const ssize_t count = read(descriptor, buffer, sizeof buffer);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (count <= 0) {
+    closed = true;  // end of file, or EIO from a terminal nobody holds any more
+    return false;
   }
+  received.append(buffer, static_cast<size_t>(count));
+  return true;
+}
+
+bool DoorProcess::Stream::ReadUntil(std::string_view text, Duration timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    const size_t found = received.find(text, mark);
+    if (found != std::string::npos) {
+      mark = found + text.size();
+      return true;
+    }
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0 || !ReadSome(Duration(left))) return false;
+  }
+}
+
+DoorProcess DoorProcess::Start(const DoorStart& start) {
   std::FILE* error_file = std::tmpfile();
   if (error_file == nullptr) throw std::runtime_error("no temporary file for stderr");
   const int errors = fcntl(fileno(error_file), F_DUPFD_CLOEXEC, 0);
   std::fclose(error_file);
 
-  // Everything the child needs is built before fork, which leaves it only system calls.
+  // Our ends, and the child's.
+  ChildEnds ends;
+  std::vector<int> child_only;  // closed here once the child has them
+  Stream line, console;
+  int to_door = -1;
+  std::string line_terminal, console_terminal;
   std::vector<std::string> words = {start.program};
-  if (start.standard_streams < 0) words.push_back("--line=socket:" + std::to_string(pair[1]));
-  words.push_back("--console=none");
+  switch (start.standard_streams >= 0 ? LineKind::kSocket : start.line) {
+    case LineKind::kSocket: {
+      int pair[2];
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) Fail("socketpair");
+      line.descriptor = to_door = pair[0];
+      ends.kept = pair[1];
+      child_only.push_back(pair[1]);
+      // On standard streams of the test's the socket stays unused: the board gives no --line.
+      if (start.standard_streams < 0) words.push_back("--line=socket:" + std::to_string(pair[1]));
+      break;
+    }
+    case LineKind::kStdioPipes: {
+      int keys[2], screen[2];
+      if (pipe2(keys, O_CLOEXEC) != 0 || pipe2(screen, O_CLOEXEC) != 0) Fail("pipe");
+      to_door = keys[1];
+      line.descriptor = screen[0];
+      ends.input = keys[0];
+      ends.output = screen[1];
+      child_only = {keys[0], screen[1]};
+      words.push_back("--line=stdio");
+      break;
+    }
+    case LineKind::kStdioPty: {
+      int master, slave;
+      OpenTerminal(master, slave, line_terminal);
+      line.descriptor = to_door = master;
+      ends.input = ends.output = slave;
+      child_only.push_back(slave);
+      words.push_back("--line=stdio");
+      break;
+    }
+  }
+  switch (start.console) {
+    case ConsoleKind::kNone:
+      words.push_back("--console=none");
+      break;
+    case ConsoleKind::kDevice:
+    case ConsoleKind::kControllingTerminal: {
+      int master, slave;
+      OpenTerminal(master, slave, console_terminal);
+      close(slave);  // the door opens it by its name
+      console.descriptor = master;
+      if (start.console == ConsoleKind::kDevice) {
+        words.push_back("--console=" + console_terminal);
+      } else {
+        ends.controlling_terminal = console_terminal.c_str();
+        words.push_back("--console=tty");
+      }
+      break;
+    }
+  }
+
+  // Everything the child needs is built before fork, which leaves it only system calls.
   words.insert(words.end(), start.arguments.begin(), start.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -99,34 +215,42 @@ DoorProcess DoorProcess::Start(const DoorStart& start) {
   const pid_t pid = fork();
   if (pid < 0) {
     const int error = errno;
-    close(pair[0]);
-    close(pair[1]);
+    for (int descriptor : child_only) close(descriptor);
     close(errors);
-    throw std::runtime_error(std::string("fork: ") + std::strerror(error));
+    errno = error;
+    Fail("fork");
   }
-  if (pid == 0) RunChild(start, pair[1], errors, argv, envp, null_target);
-  close(pair[1]);
-  return DoorProcess(pid, pair[0], errors);
+  if (pid == 0) RunChild(start, ends, errors, argv, envp, null_target);
+  for (int descriptor : child_only) close(descriptor);
+  DoorProcess door(pid, to_door, std::move(line), std::move(console), errors);
+  door.line_terminal_ = line_terminal;
+  door.console_terminal_ = console_terminal;
+  return door;
 }
 
 DoorProcess::DoorProcess(DoorProcess&& other) noexcept
     : pid_(other.pid_),
-      line_(other.line_),
+      to_door_(other.to_door_),
+      line_(std::move(other.line_)),
+      console_(std::move(other.console_)),
       errors_(other.errors_),
-      line_closed_(other.line_closed_),
       reaped_(other.reaped_),
+      wait_status_(other.wait_status_),
       peak_memory_kb_(other.peak_memory_kb_),
-      received_(std::move(other.received_)),
-      mark_(other.mark_) {
+      line_terminal_(std::move(other.line_terminal_)),
+      console_terminal_(std::move(other.console_terminal_)) {
   other.pid_ = -1;
-  other.line_ = -1;
+  other.to_door_ = -1;
+  other.line_.descriptor = -1;
+  other.console_.descriptor = -1;
   other.errors_ = -1;
   other.reaped_ = true;
 }
 
 DoorProcess::~DoorProcess() {
   Kill();
-  if (line_ >= 0) close(line_);
+  HangUp();
+  if (console_.descriptor >= 0) close(console_.descriptor);
   if (errors_ >= 0) close(errors_);
 }
 
@@ -137,9 +261,10 @@ void DoorProcess::Kill() {
   reaped_ = true;
 }
 
-void DoorProcess::Send(std::string_view bytes) {
-  while (!bytes.empty() && line_ >= 0) {
-    const ssize_t sent = send(line_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+namespace {
+void WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty() && descriptor >= 0) {
+    const ssize_t sent = write(descriptor, bytes.data(), bytes.size());
     if (sent < 0) {
       if (errno == EINTR) continue;
       return;  // the door has gone; what it sent still reads back
@@ -147,52 +272,52 @@ void DoorProcess::Send(std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(sent));
   }
 }
+}  // namespace
 
-bool DoorProcess::ReadSome(Duration timeout) {
-  if (line_ < 0 || line_closed_) return false;
-  pollfd watched{line_, POLLIN, 0};
-  const int ready = poll(&watched, 1, static_cast<int>(timeout.count()));
-  if (ready <= 0) return true;
-  char buffer[4096];
-  const ssize_t count = recv(line_, buffer, sizeof buffer, 0);
-  if (count < 0 && errno == EINTR) return true;
-  if (count <= 0) {
-    line_closed_ = true;
-    return false;
-  }
-  received_.append(buffer, static_cast<size_t>(count));
-  return true;
+void DoorProcess::Send(std::string_view bytes) {
+  WriteAll(to_door_, bytes);
+}
+
+void DoorProcess::ConsoleSend(std::string_view bytes) {
+  WriteAll(console_.descriptor, bytes);
 }
 
 bool DoorProcess::ReadUntil(std::string_view text, Duration timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  for (;;) {
-    const size_t found = received_.find(text, mark_);
-    if (found != std::string::npos) {
-      mark_ = found + text.size();
-      return true;
-    }
-    const int left = MillisecondsLeft(deadline);
-    if (left == 0 || !ReadSome(Duration(left))) return false;
-  }
+  return line_.ReadUntil(text, timeout);
+}
+
+bool DoorProcess::ConsoleReadUntil(std::string_view text, Duration timeout) {
+  return console_.ReadUntil(text, timeout);
 }
 
 bool DoorProcess::ReadToEnd(Duration timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
-  while (!line_closed_) {
+  while (!line_.closed && line_.descriptor >= 0) {
     const int left = MillisecondsLeft(deadline);
     if (left == 0) return false;
-    ReadSome(Duration(left));
+    line_.ReadSome(Duration(left));
   }
-  return true;
+  return line_.closed;
+}
+
+bool DoorProcess::ConsoleReadToEnd(Duration timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (!console_.closed && console_.descriptor >= 0) {
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) return false;
+    console_.ReadSome(Duration(left));
+  }
+  return console_.closed;
 }
 
 void DoorProcess::HangUp() {
-  if (line_ >= 0) close(line_);
-  line_ = -1;
+  if (to_door_ >= 0 && to_door_ != line_.descriptor) close(to_door_);
+  if (line_.descriptor >= 0) close(line_.descriptor);
+  to_door_ = -1;
+  line_.descriptor = -1;
 }
 
-std::optional<int> DoorProcess::WaitForExit(Duration timeout) {
+std::optional<int> DoorProcess::WaitForExit(Duration timeout, Drain drain) {
   if (pid_ <= 0 || reaped_) return std::nullopt;
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
@@ -201,6 +326,7 @@ std::optional<int> DoorProcess::WaitForExit(Duration timeout) {
     const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
     if (done == pid_) {
       reaped_ = true;
+      wait_status_ = status;
       peak_memory_kb_ = usage.ru_maxrss;
       if (WIFEXITED(status)) return WEXITSTATUS(status);
       return std::nullopt;
@@ -209,9 +335,8 @@ std::optional<int> DoorProcess::WaitForExit(Duration timeout) {
       Kill();
       return std::nullopt;
     }
-    // Keep the line drained meanwhile, so a door still writing is never stuck on us.
-    if (line_ >= 0 && !line_closed_) {
-      ReadSome(Duration(5));
+    if (drain == Drain::kYes && line_.descriptor >= 0 && !line_.closed) {
+      line_.ReadSome(Duration(5));
     } else {
       usleep(5000);
     }
@@ -245,6 +370,33 @@ std::string WithCallerName(const std::string& door_sys, const std::string& name)
     start = end + 2;
   }
   return result;
+}
+
+void MakeConfiguredHome(const TempDirectory& home, const std::filesystem::path& screens,
+                        int minutes) {
+  std::string path = home.str();
+  for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  home.Write("HGP-CONF.CFG", path + "\r\nTHE HARBOUR MASTER\r\n\r\n");
+  std::filesystem::create_directories(home.path() / "MESSAGES");
+  std::filesystem::create_directories(home.path() / "ADDS");
+  for (const auto& entry : std::filesystem::directory_iterator(screens)) {
+    if (entry.path().extension() == ".ANS") {
+      std::filesystem::copy_file(entry.path(), home.path() / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  // A DOOR.SYS of 36 lines: port, speed, name, security, minutes, emulation, alias.
+  std::vector<std::string> lines(36, "");
+  lines[0] = "COM1:";
+  lines[1] = "38400";
+  lines[9] = "Jane Doe";
+  lines[14] = "100";
+  lines[18] = std::to_string(minutes);
+  lines[19] = "GR";
+  lines[35] = "Jane";
+  std::string door_sys;
+  for (const std::string& line : lines) door_sys += line + "\r\n";
+  home.Write("DOOR.SYS", door_sys);
 }
 
 }  // namespace hgp::testing

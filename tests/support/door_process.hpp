@@ -1,7 +1,9 @@
-// The real door program run as a BBS runs it, for a caller at the other end of a socket
-// pair: started with --line=socket:N and --console=none (later arguments may name others),
-// every read bounded in time, and killed if it is still running when the test lets go
-// of it.
+// The real door program run as a BBS runs it, for a caller at the other end of its line:
+// a socket pair (--line=socket:N), pipes or a pseudo-terminal on its standard input and
+// output (--line=stdio), or standard streams the test gives; the sysop's console none
+// (--console=none, unless later arguments name another), a pseudo-terminal named with
+// --console, or a pseudo-terminal that is the door's controlling terminal. Every read is
+// bounded in time, and the door is killed if it still runs when the test lets go of it.
 //
 //   DoorStart start;
 //   start.program = HGP_PROGRAM;
@@ -15,6 +17,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +25,22 @@
 
 namespace hgp::testing {
 
+class TempDirectory;
+
+// What carries the call.
+enum class LineKind { kSocket, kStdioPipes, kStdioPty };
+// The sysop's console.
+enum class ConsoleKind {
+  kNone,                 // --console=none: headless
+  kDevice,               // a pseudo-terminal named by --console=/dev/pts/N
+  kControllingTerminal,  // a pseudo-terminal that is the door's controlling terminal
+};
+
 struct DoorStart {
   std::string program;  // the door's binary (HGP_PROGRAM in the tests)
   // After --line and --console, which the helper puts first.
   std::vector<std::string> arguments;
-  // NAME=VALUE pairs added to the test's own environment.
+  // NAME=VALUE pairs added to the test's own environment (and taking precedence).
   std::vector<std::string> environment;
   // The door's starting directory; the test's own when empty.
   std::string directory;
@@ -36,9 +50,11 @@ struct DoorStart {
   // When set, the child reads one byte from this descriptor before it runs the door, so
   // that several doors can be let go at the same moment.
   int start_gate = -1;
+  LineKind line = LineKind::kSocket;
+  ConsoleKind console = ConsoleKind::kNone;
   // When set, standard input, output and error are this descriptor, as for a board that
   // runs its doors on a pseudo-terminal (the child makes it its controlling terminal):
-  // no --line is given, and ErrorOutput() is empty.
+  // no --line is given (`line` is not used), and ErrorOutput() is empty.
   int standard_streams = -1;
   // When set, the child sees this directory in place of /dev, in a mount namespace of
   // its own (so a test can stand in for the system log at /dev/log). The directory must
@@ -70,14 +86,33 @@ class DoorProcess {
   // Reads until the door closes its end of the line. True when it did in time.
   bool ReadToEnd(Duration timeout = kDefaultTimeout);
   // Forgets nothing, but makes the next ReadUntil look only at bytes from here on.
-  void Mark() { mark_ = received_.size(); }
+  void Mark() { line_.mark = line_.received.size(); }
   // Every byte the door has sent so far.
-  const std::string& received() const { return received_; }
-  // The caller hangs up: our end of the socket is closed.
+  const std::string& received() const { return line_.received; }
+  // The caller hangs up: our end of the line is closed.
   void HangUp();
+
+  // The sysop at the console, when there is one: keys typed, and what it shows.
+  void ConsoleSend(std::string_view bytes);
+  bool ConsoleReadUntil(std::string_view text, Duration timeout = kDefaultTimeout);
+  const std::string& console_received() const { return console_.received; }
+  // Reads the console until no process holds its terminal any more (its pseudo-terminal
+  // then reads as ended). True when that happened within `timeout`.
+  bool ConsoleReadToEnd(Duration timeout = kDefaultTimeout);
+  // The pseudo-terminals' own names (/dev/pts/N); empty for lines that are none.
+  const std::string& line_terminal() const { return line_terminal_; }
+  const std::string& console_terminal() const { return console_terminal_; }
+  // Our end of the console's pseudo-terminal, -1 when there is none.
+  int console_master() const { return console_.descriptor; }
+
+  // Whether WaitForExit reads what the door sends while it waits (so that a door still
+  // writing is never stuck on us), or leaves it, as a caller who stopped reading would.
+  enum class Drain { kYes, kNo };
   // The exit status, or nothing when the door is still running after `timeout` (it is then
-  // killed) or did not exit normally.
-  std::optional<int> WaitForExit(Duration timeout = kDefaultTimeout);
+  // killed) or did not exit normally (see wait_status).
+  std::optional<int> WaitForExit(Duration timeout = kDefaultTimeout, Drain drain = Drain::kYes);
+  // The status waitpid gave, once WaitForExit has seen the door end.
+  int wait_status() const { return wait_status_; }
   // What the door wrote to its standard error.
   std::string ErrorOutput() const;
   // The most memory the door held at once, in kilobytes, once it has exited (0 before).
@@ -85,23 +120,44 @@ class DoorProcess {
   pid_t pid() const { return pid_; }
 
  private:
-  DoorProcess(pid_t pid, int line, int errors) : pid_(pid), line_(line), errors_(errors) {}
-  // Reads what is waiting, waiting at most `timeout`; false when the line is closed.
-  bool ReadSome(Duration timeout);
+  // One of our ends: what came from it so far, and the mark ReadUntil looks from.
+  struct Stream {
+    int descriptor = -1;
+    bool closed = false;
+    std::string received;
+    size_t mark = 0;
+    // Reads what is waiting, waiting at most `timeout`; false when it is closed.
+    bool ReadSome(Duration timeout);
+    bool ReadUntil(std::string_view text, Duration timeout);
+  };
+  DoorProcess(pid_t pid, int to_door, Stream line, Stream console, int errors)
+      : pid_(pid),
+        to_door_(to_door),
+        line_(std::move(line)),
+        console_(std::move(console)),
+        errors_(errors) {}
   void Kill();
 
   pid_t pid_ = -1;
-  int line_ = -1;
+  int to_door_ = -1;  // where the caller's keys go: the same descriptor as line_'s, or a pipe
+  Stream line_;
+  Stream console_;
   int errors_ = -1;  // a temporary file holding the child's stderr
-  bool line_closed_ = false;
   bool reaped_ = false;
+  int wait_status_ = 0;
   long peak_memory_kb_ = 0;
-  std::string received_;
-  size_t mark_ = 0;
+  std::string line_terminal_;
+  std::string console_terminal_;
 };
 
 // The drop file `door_sys` (a DOOR.SYS, lines ended by CR LF) with `name` as the caller's
 // name on line 10.
 std::string WithCallerName(const std::string& door_sys, const std::string& name);
+
+// A home on disk as a sysop leaves it once the door is set up: the configuration naming
+// it, the door's own screens copied from `screens`, and a DOOR.SYS for Jane Doe on COM1:
+// with `minutes` left.
+void MakeConfiguredHome(const TempDirectory& home, const std::filesystem::path& screens,
+                        int minutes = 60);
 
 }  // namespace hgp::testing

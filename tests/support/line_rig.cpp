@@ -169,6 +169,20 @@ std::string ReadKeys(serial::LineDriver& line, size_t count, std::chrono::millis
   return keys;
 }
 
+bool SendWhole(serial::LineDriver& line, std::string_view bytes,
+               std::chrono::milliseconds timeout) {
+  Clock::time_point start = Clock::now();
+  line.Send(bytes);
+  while (line.Unsent() > 0) {
+    auto left = timeout - Since(start);
+    if (left.count() <= 0) return false;
+    pollfd watched{line.OutputWaitDescriptor(), POLLOUT, 0};
+    poll(&watched, 1, static_cast<int>(left.count()));
+    line.ContinueSending();
+  }
+  return !line.CarrierLost();
+}
+
 std::optional<std::chrono::milliseconds> TimeUntilCarrierLost(serial::LineDriver& line,
                                                               std::chrono::milliseconds limit) {
   constexpr int kTickMs = 55;

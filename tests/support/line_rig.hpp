@@ -48,6 +48,10 @@ std::string ReadUntilQuiet(int descriptor, std::chrono::milliseconds quiet = 200
 // Keys from the line, waiting on its descriptor as the door does, until `count` have come.
 std::string ReadKeys(serial::LineDriver& line, size_t count,
                      std::chrono::milliseconds timeout = 3s);
+// Sends `bytes` and goes on sending, waiting on the line's output descriptor as the door
+// does, until the line has taken them all or `timeout` has passed; true when it has.
+bool SendWhole(serial::LineDriver& line, std::string_view bytes,
+               std::chrono::milliseconds timeout = 10s);
 // How long until the line reports the carrier lost, polling once a tick as the door does;
 // empty when it did not within `limit`.
 std::optional<std::chrono::milliseconds> TimeUntilCarrierLost(serial::LineDriver& line,

@@ -7,7 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "doorkit/control/caller_keys.hpp"
 #include "doorkit/control/door_exit.hpp"
 #include "doorkit/control/door_tables.hpp"
 #include "doorkit/output/emulator.hpp"
@@ -26,7 +28,7 @@ struct KitDevices {
   platform::LocalScreen& screen;
   platform::LocalKeyboard& keyboard;
   serial::SerialDriver& line;
-  platform::Shell* shell = nullptr;  // the sysop's shell; none when headless
+  platform::Shell* shell = nullptr;  // the sysop's shell; none when there is no console
 };
 
 enum class DriverMode : int { kLocal = -1, kFossil = 0, kDirect = 1 };
@@ -75,14 +77,16 @@ class DoorKit final : private CallWatch {
   void CursorTo(int row, int column) { output_.CursorTo(row, column); }
   void ClearScreen() { output_.ClearScreen(); }
 
-  // Keys.
+  // Keys. GetKey, ReadKey and PollKey are the single-key reads: a whole control
+  // sequence from the caller's terminal (a cursor key) comes as one key, its bytes
+  // together, which matches no prompt's key (see CallerKeys).
   std::string GetKey();
   int KeyReady();
   void WaitKey();
   std::string ReadKey();
   void PurgeInput();
   // The next key for a screen that polls GetKey in a loop of its own: waits in poll()
-  // between polls, so it never spins, and acts on a lost carrier.
+  // between polls, so it never spins, and acts on a lost carrier and on signals.
   std::string PollKey();
   // A pause of `seconds` that a key on the local keyboard ends early (the key stays).
   void Pause(int seconds);
@@ -93,6 +97,10 @@ class DoorKit final : private CallWatch {
 
   // The call watchdogs and the way out.
   void CallClock() override;
+  // Waits, with the clock, the time limit, the carrier and the signals still watched,
+  // until the line has taken what was sent; a line that takes nothing for 60 seconds
+  // meanwhile counts as a lost carrier.
+  void WaitForLineOutput() override;
   void CheckCall();
   void HangUp();
   [[noreturn]] void LeaveDoor(ExitReason reason = ExitReason::kNormal);
@@ -113,6 +121,8 @@ class DoorKit final : private CallWatch {
   int window_bottom() const { return window_bottom_; }
   int32_t time_limit() const { return time_limit_; }
   int32_t call_start() const { return call_start_; }
+  // Seconds the sysop has given (or, below 0, taken) with the time keys.
+  int64_t given_seconds() const { return given_seconds_; }
   bool time_warned() const { return time_warned_; }
   // Seconds left in the call, as the call clock counts them.
   int32_t RemainingSeconds();
@@ -127,9 +137,23 @@ class DoorKit final : private CallWatch {
   void SysopChat();
   void SysopShell();
   bool LineCarrierLost();
+  // The carrier (or a hang-up signal) and a request to stop: what ends a call wherever
+  // the door waits, hot keys or not.
+  void CheckLine();
+  void TakeStopRequest();
   void ReleaseTimeSlice();
   int TicksUntilNextUnit();
+  // Sleeps until input, a signal or `max_ticks`, but never while a key already waits.
   void WaitForInput(int max_ticks);
+  // The sources of the door's waits, gathered afresh for each wait.
+  std::span<const platform::WaitSource> InputSources();
+  std::span<const platform::WaitSource> OutputSources();
+  // The caller's next key for a single-key read (empty when none), and the next byte
+  // for the line editor.
+  std::string TakeCallerKey();
+  std::string ReadLineKey();
+  bool LineOutputStalled();
+  void RunShell();
 
   KitDevices devices_;
   LocalEmulator emulator_;
@@ -149,9 +173,18 @@ class DoorKit final : private CallWatch {
 
   int32_t time_limit_ = 0;
   int32_t call_start_ = 0;
+  int64_t given_seconds_ = 0;
   bool time_warned_ = false;
+  // Set once the call is on its way out (time limit, carrier loss, hang-up, LeaveDoor):
+  // the watchdogs have done their part and run no more.
   bool leaving_ = false;
   bool in_shell_ = false;
+  bool waiting_for_line_ = false;
+  // While output waits: when the line last took a byte, and its count then.
+  uint32_t line_taken_at_ = 0;
+  uint64_t line_taken_seen_ = 0;
+  CallerKeys caller_keys_;
+  std::vector<platform::WaitSource> wait_sources_;
 };
 
 }  // namespace hgp::doorkit

@@ -11,41 +11,65 @@ namespace hgp::doorkit {
 namespace {
 constexpr int32_t kKitSecondsPerDay = 87391;
 constexpr int kInactivityHangUpTicks = 54;
+using platform::WaitSource;
 }  // namespace
+
+std::string DoorKit::TakeCallerKey() {
+  const uint32_t now = devices_.clock.TickCount();
+  // Only as many bytes as make one key: the rest stay in the line.
+  while (!caller_keys_.KeyReady(now) && devices_.line.SerialCharsWaiting() == 1) {
+    caller_keys_.Feed(static_cast<uint8_t>(devices_.line.SerialReadChar()), now);
+  }
+  return caller_keys_.TakeKey(now);
+}
 
 std::string DoorKit::GetKey() {
   CallClock();
   std::string key = devices_.keyboard.ReadKeyText();
   if (!key.empty()) return key;
-  if (!local_mode_ && devices_.line.SerialCharsWaiting() == 1) {
-    return std::string(1, static_cast<char>(devices_.line.SerialReadChar()));
-  }
-  return {};
+  if (local_mode_) return {};
+  return TakeCallerKey();
 }
 
 int DoorKit::KeyReady() {
   CheckCall();
   if (devices_.keyboard.KeyWaiting()) return 1;
+  if (caller_keys_.KeyReady(devices_.clock.TickCount())) return 1;
   return devices_.line.SerialCharsWaiting();
 }
 
+std::span<const WaitSource> DoorKit::InputSources() {
+  wait_sources_.clear();
+  wait_sources_.push_back({devices_.line.WaitDescriptor(), WaitSource::Ready::kReadable});
+  wait_sources_.push_back({devices_.keyboard.WaitDescriptor(), WaitSource::Ready::kReadable});
+  wait_sources_.push_back({platform::SignalWaitDescriptor(), WaitSource::Ready::kReadable});
+  return wait_sources_;
+}
+
+std::span<const WaitSource> DoorKit::OutputSources() {
+  wait_sources_.clear();
+  wait_sources_.push_back({devices_.line.OutputWaitDescriptor(), WaitSource::Ready::kWritable});
+  wait_sources_.push_back({platform::SignalWaitDescriptor(), WaitSource::Ready::kReadable});
+  return wait_sources_;
+}
+
 void DoorKit::WaitForInput(int max_ticks) {
-  const std::array<int, 3> descriptors = {devices_.line.WaitDescriptor(),
-                                          devices_.keyboard.WaitDescriptor(),
-                                          platform::SignalWaitDescriptor()};
-  devices_.clock.WaitForInput(descriptors, max_ticks);
+  // Asking the line anything (its carrier, say) may have taken a key just arrived into
+  // its own buffer, where poll() cannot see it: with a key already here, no sleep.
+  if (devices_.line.SerialCharsWaiting() == 1 || devices_.keyboard.KeyWaiting()) return;
+  devices_.clock.Wait(InputSources(), max_ticks);
 }
 
 // The kit counts time in units of 18 ticks: the time field, the time limit, the
 // warnings and the inactivity timer change only when that count moves on. Input, a
 // lost line and signals all wake the wait through their descriptors. So an idle door
 // sleeps until the next unit begins (about once a second) and misses nothing; only a
-// half-typed local key, which time alone finishes, keeps the wait to one tick.
+// half-typed key, which time alone finishes, keeps the wait to one tick.
 int DoorKit::TicksUntilNextUnit() {
   // A line found dead while reading has no descriptor left to wake the wait: the check
   // after it must come at once.
   if (LineCarrierLost()) return 0;
-  if (devices_.keyboard.KeyUnfinished()) return 1;
+  if (devices_.keyboard.KeyUnfinished() || caller_keys_.Unfinished()) return 1;
   return 18 - static_cast<int>(devices_.clock.TickCount() % 18);
 }
 
@@ -86,9 +110,28 @@ std::string DoorKit::ReadKey() {
   }
 }
 
+// The line editor's read: the caller's bytes one at a time, ESC included, so that ESC,
+// "[" and "A" of a cursor key reach it as three keys.
+std::string DoorKit::ReadLineKey() {
+  CallClock();
+  for (;;) {
+    WaitKey();
+    CallClock();
+    std::string key = devices_.keyboard.ReadKeyText();
+    if (!key.empty()) return key;
+    if (local_mode_) continue;
+    uint8_t byte = 0;
+    if (caller_keys_.TakeByte(byte)) return std::string(1, static_cast<char>(byte));
+    if (devices_.line.SerialCharsWaiting() == 1) {
+      return std::string(1, static_cast<char>(devices_.line.SerialReadChar()));
+    }
+  }
+}
+
 void DoorKit::PurgeInput() {
   // No FOSSIL here: an open port is always the direct driver.
   if (driver_mode_ != DriverMode::kLocal) devices_.line.SerialPurgeInput();
+  caller_keys_.Clear();
   while (devices_.keyboard.Take()) {
   }
 }
@@ -98,13 +141,7 @@ std::string DoorKit::PollKey() {
   if (!key.empty()) return key;
   // A caller who hangs up at a polling prompt must not hold the node until the time
   // limit; the hot keys stay with WaitKey.
-  if (LineCarrierLost() || platform::PendingSignal() == platform::DoorSignal::kHangUp) {
-    CarrierLoss();
-  }
-  if (platform::PendingSignal() == platform::DoorSignal::kTerminate) {
-    platform::TakePendingSignal();
-    LeaveDoor(ExitReason::kSysopReturn);
-  }
+  CheckLine();
   WaitForInput(TicksUntilNextUnit());
   return {};
 }
@@ -117,8 +154,9 @@ void DoorKit::Pause(int seconds) {
     uint32_t passed =
         (devices_.clock.TickCount() + platform::kTicksPerDay - start) % platform::kTicksPerDay;
     if (passed >= ticks) return;
-    const std::array<int, 1> keyboard = {devices_.keyboard.WaitDescriptor()};
-    devices_.clock.WaitForInput(keyboard, static_cast<int>(ticks - passed));
+    const std::array<WaitSource, 1> keyboard = {
+        WaitSource{devices_.keyboard.WaitDescriptor(), WaitSource::Ready::kReadable}};
+    devices_.clock.Wait(keyboard, static_cast<int>(ticks - passed));
   }
 }
 

@@ -32,7 +32,7 @@ void DoorKit::InputLine(std::string_view prompt, std::string& result, int& foreg
 
   for (;;) {
     WaitKey();
-    char key = ReadKey()[0];
+    char key = ReadLineKey()[0];
     if (upper_case) key = AsciiUpper(key);
     if (key == kNul) continue;  // an extended local key
     if (key == kCarriageReturn) break;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
+#include "platform/signals.hpp"
 
 namespace hgp::doorkit {
 
@@ -10,6 +11,8 @@ namespace {
 constexpr char kBackspace = 8, kCarriageReturn = 13, kEscape = 27;
 constexpr size_t kChatWidth = 80;
 enum class Typist { kNone, kSysop, kCaller };
+constexpr std::string_view kNoShellNotice = "No sysop terminal here: the shell cannot run.";
+constexpr int kNoShellNoticeTicks = 36;  // two seconds
 }  // namespace
 
 void DoorKit::SysopChat() {
@@ -83,17 +86,62 @@ void DoorKit::SysopChat() {
 }
 
 void DoorKit::SysopShell() {
+  platform::Shell* shell = devices_.shell;
+  if (shell == nullptr || !shell->Available()) {
+    // A shell runs on the sysop's terminal or nowhere: never on the caller's line.
+    StatusNotice(kNoShellNotice);
+    devices_.clock.DelayTicks(kNoShellNoticeTicks);
+    DrawStatusArea();
+    return;
+  }
   in_shell_ = true;
   PrintLine(std::string(kCrLf) + messages_[message::kShellNotice]);
+  // The note goes on the cleared screen from its top. It is written into the cells, not
+  // through the emulator, whose cursor must stay where the caller's terminal has its own.
   devices_.screen.Clear();
-  LocalWrite(std::string(kCrLf) + messages_[message::kShellLocalNotice]);
+  const std::string note = std::string(kCrLf) + messages_[message::kShellLocalNotice];
+  int row = 1;
+  for (size_t start = 0; start <= note.size(); ++row) {
+    size_t end = note.find(kCrLf, start);
+    if (end == std::string::npos) end = note.size();
+    devices_.screen.WriteAt(std::string_view(note).substr(start, end - start), row, 1, 7);
+    start = end + kCrLf.size();
+  }
   devices_.screen.SetCursor(settings_[setting::kShellRow], 1);
-  if (devices_.shell != nullptr) devices_.shell->RunInteractive();
+  RunShell();
   DrawStatusArea();
   CallClock();
   devices_.screen.SetCursor(1, 1);
   PrintLine(std::string(kCrLf) + messages_[message::kShellReturned] + std::string(kCrLf));
   in_shell_ = false;
+}
+
+// While the shell runs the door does nothing but watch the call: the caller's keys
+// wait in the line for afterwards, but a hang-up or a signal ends the shell (its process
+// group is told to hang up, and killed if it does not go) and then the call.
+void DoorKit::RunShell() {
+  platform::Shell& shell = *devices_.shell;
+  if (!shell.Start(devices_.screen)) return;
+  struct Stopper {
+    platform::Shell& shell;
+    ~Stopper() { shell.Stop(); }
+  } stopper{shell};
+  const bool watch_line = settings_[setting::kWatchCarrier] == 1;
+  while (shell.Running()) {
+    if (LineCarrierLost() || platform::PendingSignal() != platform::DoorSignal::kNone) {
+      shell.Stop();
+      CheckLine();  // ends the call
+    }
+    wait_sources_.clear();
+    wait_sources_.push_back({shell.WaitDescriptor(), platform::WaitSource::Ready::kReadable});
+    if (watch_line) {
+      wait_sources_.push_back(
+          {devices_.line.WaitDescriptor(), platform::WaitSource::Ready::kReadable});
+    }
+    wait_sources_.push_back(
+        {platform::SignalWaitDescriptor(), platform::WaitSource::Ready::kReadable});
+    devices_.clock.Wait(wait_sources_, shell.WaitDescriptor() >= 0 ? 18 : 1);
+  }
 }
 
 }  // namespace hgp::doorkit

@@ -21,12 +21,13 @@ void DoorKit::SysopHotKeyCheck() {
       SysopShell();
       break;
     case platform::scan::kAltMinus:
-      if (time_keys) call_start_ -= 60;
+      if (time_keys) given_seconds_ -= 60;
       break;
     case platform::scan::kAltEquals:
       if (time_keys) {
-        call_start_ += 60;
-        if (call_start_ > 60) time_warned_ = false;
+        given_seconds_ += 60;
+        // The start mark as the gifts move it, as the warning's rule has it.
+        if (call_start_ + given_seconds_ > 60) time_warned_ = false;
       }
       break;
     case platform::scan::kAltC:

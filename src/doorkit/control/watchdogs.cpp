@@ -1,5 +1,6 @@
 // The call watchdogs: the call clock with its time field, warning and time limit; the
 // call check with carrier loss; hanging up; and LeaveDoor, the one way out of a call.
+#include <climits>
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
@@ -11,6 +12,8 @@ namespace {
 
 // A day of BIOS ticks divided by 18, as the kit counts seconds.
 constexpr int32_t kKitSecondsPerDay = 87391;
+// A line that takes no byte of waiting output for this long has lost its caller.
+constexpr int kStalledLineSeconds = 60;
 
 // BASIC's STR$: a leading blank for a number that is not negative.
 std::string NumberText(int32_t value) {
@@ -53,7 +56,13 @@ void DoorKit::StartCallClock() {
 int32_t DoorKit::RemainingSeconds() {
   int32_t elapsed = NowSeconds() - call_start_;
   if (elapsed < 0) elapsed += kKitSecondsPerDay;  // midnight has passed since the start
-  return time_limit_ - elapsed;
+  // The sysop's gifts are kept apart from the start mark: moved with it, more minutes
+  // than have passed would make the elapsed time negative, and that would read as a
+  // midnight.
+  const int64_t remaining = int64_t{time_limit_} + given_seconds_ - elapsed;
+  if (remaining > INT32_MAX) return INT32_MAX;
+  if (remaining < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(remaining);
 }
 
 void DoorKit::CallClock() {
@@ -75,6 +84,7 @@ void DoorKit::CallClock() {
 }
 
 void DoorKit::TimeLimitRunOut() {
+  leaving_ = true;  // what follows is printed unclocked: no refresh runs inside it
   WriteAt(messages_[message::kTimeExceededField], window_bottom_ + 1, 70,
           settings_[setting::kStatusColour]);
   RemoteBell();
@@ -87,14 +97,29 @@ bool DoorKit::LineCarrierLost() {
   return settings_[setting::kWatchCarrier] == 1 && devices_.line.SerialCarrierLost() != 0;
 }
 
+namespace {
+// The BBS or the terminal hung up: the line is gone, whatever the setting says.
+bool HangUpSignalled() {
+  return platform::PendingSignal() == platform::DoorSignal::kHangUp;
+}
+}  // namespace
+
 void DoorKit::CheckCall() {
   if (leaving_) return;
   // The state is noted before the hot keys run and acted on after them.
-  bool lost = LineCarrierLost();
-  // The BBS or the terminal hung up: the line is gone, whatever the setting says.
-  if (platform::PendingSignal() == platform::DoorSignal::kHangUp) lost = true;
+  const bool lost = LineCarrierLost() || HangUpSignalled();
   SysopHotKeyCheck();
   if (lost) CarrierLoss();
+  TakeStopRequest();
+}
+
+void DoorKit::CheckLine() {
+  if (leaving_) return;
+  if (LineCarrierLost() || HangUpSignalled()) CarrierLoss();
+  TakeStopRequest();
+}
+
+void DoorKit::TakeStopRequest() {
   // A request to stop leaves the door as the sysop's Alt-R does.
   if (platform::PendingSignal() == platform::DoorSignal::kTerminate) {
     platform::TakePendingSignal();
@@ -102,7 +127,45 @@ void DoorKit::CheckCall() {
   }
 }
 
+bool DoorKit::LineOutputStalled() {
+  const uint32_t now = devices_.clock.TickCount();
+  const uint64_t taken = devices_.line.SerialBytesTaken();
+  if (taken != line_taken_seen_) {
+    line_taken_seen_ = taken;
+    line_taken_at_ = now;
+    return false;
+  }
+  const uint32_t waited = (now + platform::kTicksPerDay - line_taken_at_) % platform::kTicksPerDay;
+  return waited > static_cast<uint32_t>(kStalledLineSeconds * platform::kTicksPerSecond);
+}
+
+void DoorKit::WaitForLineOutput() {
+  // On the way out, what the line does not take at once is not worth a wait; and a
+  // print made by a watchdog inside this wait (the time-limit text) joins the output
+  // already waiting.
+  if (leaving_ || waiting_for_line_) return;
+  waiting_for_line_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{waiting_for_line_};
+  line_taken_seen_ = devices_.line.SerialBytesTaken();
+  line_taken_at_ = devices_.clock.TickCount();
+  for (;;) {
+    devices_.line.SerialContinueSending();
+    if (devices_.line.SerialUnsent() == 0) return;
+    // A caller whose terminal takes nothing (flow control held, a stalled connection)
+    // is as gone as one whose carrier dropped.
+    if (LineOutputStalled()) CarrierLoss();
+    CheckLine();
+    CallClock();
+    if (leaving_) return;
+    devices_.clock.Wait(OutputSources(), TicksUntilNextUnit());
+  }
+}
+
 void DoorKit::CarrierLoss() {
+  leaving_ = true;
   platform::TakePendingSignal();
   StatusNotice(messages_[message::kNoCarrier]);
   devices_.clock.DelayTicks(settings_[setting::kCarrierLossTicks]);
@@ -110,6 +173,7 @@ void DoorKit::CarrierLoss() {
 }
 
 void DoorKit::HangUp() {
+  leaving_ = true;  // every hang-up is followed by LeaveDoor
   StatusNotice(messages_[message::kHangingUp]);
   if (!local_mode_) {
     devices_.line.SerialSetDtr(0);

@@ -34,6 +34,9 @@ void OutputPath::PrintUnclocked(std::string_view text) {
 
 void OutputPath::SendRemote(std::string_view text) {
   line_.SerialSendString(text);
+  // A print has gone when the line has taken it, as a write to a port would; the
+  // waiting is the kit's, so the clock and the carrier are watched meanwhile.
+  if (line_.SerialUnsent() > 0 && watch_) watch_->WaitForLineOutput();
 }
 
 void OutputPath::RemoteBell() {

@@ -21,6 +21,9 @@ class CallWatch {
   virtual void CallClock() = 0;
   // Redraws the sysop's status rows in full.
   virtual void DrawStatusArea() = 0;
+  // Called when the line has not taken all that was sent: returns once it has, or ends
+  // the call, keeping the watchdogs running meanwhile.
+  virtual void WaitForLineOutput() = 0;
 };
 
 inline constexpr std::string_view kCrLf = "\r\n";

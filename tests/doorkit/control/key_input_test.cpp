@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/call_harness.hpp"
 
 namespace hgp::doorkit {
@@ -109,6 +111,113 @@ TEST(WaitKeyTest, TheCountGoesOnAcrossMidnight) {
   EXPECT_GT(call.ElapsedSeconds(), 990);
   EXPECT_LT(call.ElapsedSeconds(), 1000);
   EXPECT_LT(call.ticks(), TicksAt(0, 10, 0));
+}
+
+// The single-key reads take a whole control sequence from the caller's terminal as one
+// key, even split across packets; ESC typed alone still comes, two ticks late at most;
+// the line editor's read still takes ESC, "[" and "A" one by one.
+struct SequenceCase {
+  const char* name;
+  std::vector<std::string> deliveries;  // each arrives a wait after the one before
+  std::vector<std::string> keys;        // what the reads return, in order
+};
+
+TEST(SingleKeyReadTest, AControlSequenceFromTheCallerIsOneKey) {
+  const SequenceCase cases[] = {
+      {"cursor keys", {"\x1b[A\x1b[Dq"}, {"\x1b[A", "\x1b[D", "q"}},
+      {"with parameters", {"\x1b[1;5C\x1b[3~x"}, {"\x1b[1;5C", "\x1b[3~", "x"}},
+      {"application mode", {"\x1bOA\x1bOPy"}, {"\x1bOA", "\x1bOP", "y"}},
+      {"split by the network", {"\x1b", "[", "1;2", "A", "z"}, {"\x1b[1;2A", "z"}},
+      {"broken by a control byte", {"\x1b[1\r"}, {"\x1b", "[", "1", "\r"}},
+      {"ESC typed twice", {"\x1b\x1b[B"}, {"\x1b", "\x1b[B"}},
+  };
+  for (const SequenceCase& c : cases) {
+    for (const bool polled : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (polled ? ", PollKey" : ", ReadKey"));
+      CallHarness call;
+      for (const std::string& bytes : c.deliveries) call.Caller(bytes);
+      std::vector<std::string> keys;
+      call.RunKit([&](DoorKit& kit) {
+        while (keys.size() < c.keys.size()) {
+          if (polled) {
+            const std::string key = kit.PollKey();
+            if (!key.empty()) keys.push_back(key);
+          } else {
+            keys.push_back(kit.ReadKey());
+          }
+        }
+      });
+      EXPECT_EQ(keys, c.keys);
+    }
+  }
+}
+
+TEST(SingleKeyReadTest, AnEscapeTypedAloneComesWithinTwoTicks) {
+  CallHarness call;
+  call.Idle(1).Caller("\x1b").Idle(5).Caller("k");
+  std::vector<std::string> keys;
+  uint64_t waited = 0;
+  call.RunKit([&](DoorKit& kit) {
+    keys.push_back(kit.ReadKey());
+    waited = call.waited_ticks() - call.last_delivery();
+    keys.push_back(kit.ReadKey());
+  });
+  EXPECT_THAT(keys, ::testing::ElementsAre("\x1b", "k"));
+  EXPECT_GE(waited, 2u);
+  EXPECT_LE(waited, 3u);
+}
+
+TEST(SingleKeyReadTest, TheLineEditorStillTakesACursorKeyByteByByte) {
+  CallHarness call;
+  call.Caller("ab\x1b[Ac\r");
+  std::string result;
+  call.RunKit([&](DoorKit& kit) {
+    int foreground = 7, background = 0, length = 10;
+    kit.InputLine("", result, foreground, background, length);
+  });
+  EXPECT_EQ(result, "[Ac") << "ESC erased \"ab\"; \"[\" and \"A\" were typed";
+}
+
+// A key can land in the line's own buffer while the door asks the line about its
+// carrier, after the door last looked for keys: poll() cannot see it there, so every
+// read must take it without sleeping.
+TEST(KeyWaitTest, AKeyArrivingBetweenTwoLooksAtTheLineIsTakenAtOnce) {
+  struct Read {
+    const char* name;
+    std::function<std::string(DoorKit&)> read;
+  };
+  const Read reads[] = {
+      {"ReadKey", [](DoorKit& kit) { return kit.ReadKey(); }},
+      {"PollKey",
+       [](DoorKit& kit) {
+         std::string key;
+         while ((key = kit.PollKey()).empty()) {
+         }
+         return key;
+       }},
+      {"InputLine",
+       [](DoorKit& kit) {
+         std::string result;
+         int foreground = 7, background = 0, length = 5;
+         kit.InputLine("", result, foreground, background, length);
+         return result;
+       }},
+  };
+  for (const Read& read : reads) {
+    for (const double idle : {0.0, 0.3, 1.4, 2.9}) {
+      SCOPED_TRACE(std::string(read.name) + " after " + std::to_string(idle) + " s");
+      CallHarness call;
+      call.Idle(idle).CallerBetweenLooks("k\r");
+      std::string key;
+      uint64_t waited = 0;
+      call.RunKit([&](DoorKit& kit) {
+        key = read.read(kit);
+        waited = call.waited_ticks() - call.last_delivery();
+      });
+      EXPECT_EQ(key, "k");
+      EXPECT_EQ(waited, 0u) << "ticks slept with the key in the line's buffer";
+    }
+  }
 }
 
 TEST(PurgeInputTest, DropsWhatBothSidesHaveTyped) {

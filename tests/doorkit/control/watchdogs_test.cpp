@@ -299,5 +299,134 @@ TEST(SysopKeysTest, TheTimeKeysMoveTheClockByAMinute) {
   EXPECT_NEAR(after, before - 60, 1);
 }
 
+// The sysop's gift of a minute is kept apart from the start of the call, so it can never
+// make the elapsed time negative and pass for a midnight.
+struct Gift {
+  const char* name;
+  uint32_t start;
+  const char* minutes;
+  double before_seconds;  // into the call when the sysop presses the keys
+  int gifts;              // Alt-equals (or, below 0, Alt-minus) this many times
+};
+
+TEST(SysopKeysTest, AGiftOfTimeIsNeverTakenForAMidnight) {
+  using hgp::testing::TicksAt;
+  const Gift gifts[] = {
+      {"half a second into a 30-minute call", TicksAt(14, 0, 0), "30", 0.5, 1},
+      {"ten minutes at once", TicksAt(14, 0, 0), "30", 0.5, 10},
+      {"given just before midnight", TicksAt(23, 59, 59), "30", 0.5, 2},
+      {"given just after midnight", TicksAt(23, 59, 58), "30", 3, 1},
+      {"taken and given back", TicksAt(14, 0, 0), "30", 0.5, -3},
+  };
+  for (const Gift& gift : gifts) {
+    SCOPED_TRACE(gift.name);
+    CallHarness::Options options;
+    options.start_ticks = gift.start;
+    options.minutes_left = gift.minutes;
+    CallHarness call(options);
+    call.Idle(gift.before_seconds);
+    for (int i = 0; i < std::abs(gift.gifts); ++i) {
+      call.Sysop(AltKey(gift.gifts > 0 ? scan::kAltEquals : scan::kAltMinus));
+    }
+    if (gift.gifts < 0) {
+      for (int i = 0; i < -gift.gifts; ++i) call.Sysop(AltKey(scan::kAltEquals));
+    }
+    call.Idle(5).Caller("k");
+    int32_t remaining = 0;
+    const ExitReason reason = call.RunKit([&](DoorKit& kit) {
+      EXPECT_EQ(kit.ReadKey(), "k");
+      remaining = kit.RemainingSeconds();
+    });
+    EXPECT_EQ(reason, ExitReason::kNormal);
+    const int net_gifts = gift.gifts > 0 ? gift.gifts : 0;
+    const double expected = 30 * 60 + 60 * net_gifts - call.ElapsedSeconds();
+    EXPECT_NEAR(remaining, expected, 2);
+  }
+}
+
+TEST(SysopKeysTest, ThirtyOneMinutesFromAGiftHalfASecondIn) {
+  CallHarness::Options options;
+  options.minutes_left = "30";
+  CallHarness call(options);
+  call.tune_tables = [](DoorMessages&, DoorSettings& settings) {
+    settings[setting::kWarningSeconds] = 0;
+    settings[setting::kInactivityLimit] = 32000;
+  };
+  call.Idle(0.5).Sysop(AltKey(scan::kAltEquals));
+  const ExitReason reason = call.RunKit(WaitForever);
+  EXPECT_EQ(reason, ExitReason::kTimeLimit);
+  // 31 minutes as the kit counts them: its seconds are units of 18 ticks.
+  EXPECT_NEAR(call.ElapsedSeconds(), 31 * 60 * 18 / platform::kTicksPerSecond, 2);
+}
+
+// A caller whose terminal stops taking bytes (flow control held, a stalled connection):
+// the door never waits on the line, so the time limit, signals and the clock still
+// work, and 60 seconds without a byte taken count as a lost carrier.
+struct StalledLineCase {
+  const char* name;
+  const char* minutes;
+  std::function<void(CallHarness&)> after_stall;
+  ExitReason reason;
+  double seconds_after_stall_low, seconds_after_stall_high;
+};
+
+// A line every second or so, the screen polling for a key in between.
+void PrintForever(DoorKit& kit) {
+  for (;;) {
+    kit.PrintLine("A line for a caller who is not reading.");
+    kit.PollKey();
+  }
+}
+
+TEST(StalledLineTest, EndsTheCallInOrder) {
+  platform::InstallSignalHandlers();
+  const StalledLineCase cases[] = {
+      {"nothing taken for 60 s", "60", [](CallHarness&) {}, ExitReason::kCarrierLost, 60, 62.5},
+      {"the time limit runs out first", "1", [](CallHarness&) {}, ExitReason::kTimeLimit, 48, 52},
+      {"SIGTERM", "60", [](CallHarness& call) { call.Idle(5).Signal(SIGTERM); },
+       ExitReason::kSysopReturn, 4.5, 6},
+      {"SIGHUP", "60", [](CallHarness& call) { call.Idle(5).Signal(SIGHUP); },
+       ExitReason::kCarrierLost, 4.5, 7},
+      {"the carrier drops", "60", [](CallHarness& call) { call.Idle(5).DropCarrier(); },
+       ExitReason::kCarrierLost, 4.5, 7},
+  };
+  for (const StalledLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallHarness::Options options;
+    options.minutes_left = c.minutes;
+    CallHarness call(options);
+    call.tune_tables = NoWarning;
+    call.Idle(10).StopReading();
+    c.after_stall(call);
+    std::vector<std::string> rows_at_stall;
+    const ExitReason reason = call.RunKit(PrintForever);
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_GE(call.ElapsedSeconds() - 10, c.seconds_after_stall_low);
+    EXPECT_LE(call.ElapsedSeconds() - 10, c.seconds_after_stall_high);
+    EXPECT_EQ(call.line_closes(), 1);
+  }
+}
+
+TEST(StalledLineTest, ACallerWhoReadsAgainGetsEverythingInOrderAndTheCallGoesOn) {
+  CallHarness call;
+  call.tune_tables = NoWarning;
+  call.Idle(1).StopReading().Idle(45).ReadAgain().Caller("k");
+  std::string sent;
+  int32_t remaining = 0;
+  const ExitReason reason = call.RunKit([&](DoorKit& kit) {
+    call.ClearSent();
+    kit.Pause(1);
+    kit.PrintLine("one");
+    kit.PrintLine("two");
+    EXPECT_EQ(kit.ReadKey(), "k");
+    sent = call.sent();
+    remaining = kit.RemainingSeconds();
+  });
+  EXPECT_EQ(reason, ExitReason::kNormal);
+  EXPECT_EQ(sent, "one\r\ntwo\r\n");
+  // The 45 seconds the caller was not reading counted against the limit as ever.
+  EXPECT_NEAR(remaining, 60 * 60 - 47, 2);
+}
+
 }  // namespace
 }  // namespace hgp::doorkit
