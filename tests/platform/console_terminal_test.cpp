@@ -27,10 +27,13 @@ std::string ReadFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// One tmux server of this test's own, gone with the test.
+// One tmux server of this test's own, gone with the test. Each pane has a socket of its
+// own: a server told to stop is still going away when the next pane starts, and a new
+// session on its socket would meet the dying server.
 class TmuxPane {
  public:
-  TmuxPane(const std::string& command) : socket_("hgp-console-" + std::to_string(getpid())) {
+  TmuxPane(const std::string& command)
+      : socket_("hgp-console-" + std::to_string(getpid()) + "-" + std::to_string(++panes_)) {
     Tmux("-f /dev/null new-session -d -x 80 -y 26 '" + command + "'");
   }
   ~TmuxPane() { Tmux("kill-server 2>/dev/null"); }
@@ -42,6 +45,7 @@ class TmuxPane {
   }
 
  private:
+  static inline int panes_ = 0;
   std::string socket_;
 };
 
