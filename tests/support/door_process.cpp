@@ -141,15 +141,28 @@ bool DoorProcess::ReadSome(Duration timeout) {
 }
 
 bool DoorProcess::ReadUntil(std::string_view text, Duration timeout) {
+  return ReadUntilAny({text}, timeout).has_value();
+}
+
+std::optional<size_t> DoorProcess::ReadUntilAny(const std::vector<std::string_view>& texts,
+                                                Duration timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
-    const size_t found = received_.find(text, mark_);
-    if (found != std::string::npos) {
-      mark_ = found + text.size();
-      return true;
+    std::optional<size_t> first;
+    size_t first_at = std::string::npos;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const size_t found = received_.find(texts[i], mark_);
+      if (found < first_at) {
+        first = i;
+        first_at = found;
+      }
+    }
+    if (first) {
+      mark_ = first_at + texts[*first].size();
+      return first;
     }
     const int left = MillisecondsLeft(deadline);
-    if (left == 0 || !ReadSome(Duration(left))) return false;
+    if (left == 0 || !ReadSome(Duration(left))) return std::nullopt;
   }
 }
 

@@ -55,12 +55,18 @@ class DoorProcess {
   // Reads what the door sends until `text` has arrived since the last mark (see below),
   // the door closes the line, or the time runs out. True when the text arrived.
   bool ReadUntil(std::string_view text, Duration timeout = kDefaultTimeout);
+  // The same for several texts: the index of the one that arrived first, or nothing.
+  std::optional<size_t> ReadUntilAny(const std::vector<std::string_view>& texts,
+                                     Duration timeout = kDefaultTimeout);
   // Reads until the door closes its end of the line. True when it did in time.
   bool ReadToEnd(Duration timeout = kDefaultTimeout);
   // Forgets nothing, but makes the next ReadUntil look only at bytes from here on.
   void Mark() { mark_ = received_.size(); }
   // Every byte the door has sent so far.
   const std::string& received() const { return received_; }
+  // Where the next ReadUntil starts looking.
+  size_t mark() const { return mark_; }
+  bool line_closed() const { return line_closed_; }
   // The caller hangs up: our end of the socket is closed.
   void HangUp();
   // The exit status, or nothing when the door is still running after `timeout` (it is then
