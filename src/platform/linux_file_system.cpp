@@ -134,10 +134,19 @@ int LinuxFileSystem::Open(const std::string& path, WriteMode mode,
       flags |= O_EXCL;
       break;
   }
-  int descriptor;
-  do {
-    descriptor = ::open(path.c_str(), flags, 0666);
-  } while (descriptor < 0 && errno == EINTR);
+  auto open_retrying = [&path](int open_flags) {
+    int descriptor;
+    do {
+      descriptor = ::open(path.c_str(), open_flags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+  };
+  int descriptor = open_retrying(flags);
+  // A network file system (GlusterFS) may answer EEXIST to a plain O_CREAT that lost a
+  // race with another machine's: the file is there now, so open it as it is.
+  if (descriptor < 0 && errno == EEXIST && mode != WriteMode::kCreateNew) {
+    descriptor = open_retrying(flags & ~O_CREAT);
+  }
   if (descriptor < 0) return errno;
   handle = std::make_unique<LinuxFileHandle>(descriptor);
   return 0;
