@@ -81,8 +81,6 @@ class LocalEmulator {
  private:
   // One row of the AVATAR command table (avatar_commands.cpp).
   struct AvatarRow;
-  // One row of the table of bytes that follow ESC "[" (ansi_sequences.cpp).
-  struct AnsiRow;
 
   // One function per parser state (emulator.cpp).
   void TextState(uint8_t byte);
@@ -110,23 +108,21 @@ class LocalEmulator {
 
   // ANSI actions, after ESC "[" (ansi_sequences.cpp).
   void Digit(uint8_t byte);
-  void Separator(uint8_t byte);
-  void Music(uint8_t byte);
-  void CursorPosition(uint8_t byte);
-  void CursorUp(uint8_t byte);
-  void CursorDown(uint8_t byte);
-  void CursorForward(uint8_t byte);
-  void CursorBack(uint8_t byte);
-  void SaveCursor(uint8_t byte);
-  void RestoreCursor(uint8_t byte);
-  void EraseDisplay(uint8_t byte);
-  void EraseLine(uint8_t byte);
-  void SelectGraphicRendition(uint8_t byte);
-  void DeviceStatusReport(uint8_t byte);
+  void Music();
+  void CursorPosition();
+  void CursorUp();
+  void CursorDown();
+  void CursorForward();
+  void CursorBack();
+  void SaveCursor();
+  void RestoreCursor();
+  void EraseDisplay();
+  void EraseLine();
+  void SelectGraphicRendition();
+  void DeviceStatusReport();
   void UnknownFinal(uint8_t byte);
   void Store();
   int StoredCount() const;
-  void ApplyColour(int value);
 
   // AVATAR actions (avatar_commands.cpp): those with arguments read them from
   // state_.avatar_arguments.
