@@ -116,6 +116,24 @@ void LocalEmulator::Digit(uint8_t byte) {
   TextState(byte);
 }
 
+size_t LocalEmulator::DigitRun(std::string_view text, size_t at) {
+  // Digit for every digit of the run, the number held in a register meanwhile.
+  int number = state_.number;
+  size_t next = at;
+  for (; next < text.size() && number <= kLargestNumberBeforeADigit; ++next) {
+    const int digit = text[next] - '0';
+    if (digit < 0 || digit > 9) break;
+    number = number * 10 + digit;
+  }
+  if (next == at) {
+    Digit(static_cast<uint8_t>(text[at]));
+    return at + 1;
+  }
+  state_.number = static_cast<int16_t>(number);
+  state_.digit_seen = true;
+  return next;
+}
+
 void LocalEmulator::Music() {
   state_.music_state = 1;
 }

@@ -4,6 +4,7 @@
 #include "doorkit/output/emulator.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace hgp::doorkit {
 
@@ -17,6 +18,17 @@ constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kAvatarLeadIn = 22;  // ^V
 constexpr uint8_t kAvatarRepeat = 25;  // ^Y
 constexpr uint8_t kEscape = 27;
+
+// The bytes the text rules put on the screen as they are: all but the eight controls.
+constexpr std::array<bool, 256> kPrintedInText = [] {
+  std::array<bool, 256> printed{};
+  printed.fill(true);
+  for (uint8_t control : {kBackspace, kTab, kLineFeed, kFormFeed, kCarriageReturn, kAvatarLeadIn,
+                          kAvatarRepeat, kEscape}) {
+    printed[control] = false;
+  }
+  return printed;
+}();
 
 }  // namespace
 
@@ -39,6 +51,10 @@ void LocalEmulator::SetWindow(int left, int top, int right, int bottom) {
   state_.window_bottom = static_cast<int16_t>(bottom);
   state_.column = state_.saved_column = state_.window_left;
   state_.row = state_.saved_row = state_.window_top;
+  // A row of a window on the screen is written a run at a time; cells of one off it
+  // are dropped one by one, as the screen drops them.
+  window_on_screen_ = 1 <= left && left <= right && right <= platform::LocalScreen::kColumns &&
+                      1 <= top && top <= bottom && bottom <= platform::LocalScreen::kRows;
 }
 
 void LocalEmulator::EmulateByte(uint8_t byte) {
@@ -53,7 +69,73 @@ void LocalEmulator::EmulateByte(uint8_t byte) {
 }
 
 void LocalEmulator::EmulateText(std::string_view text) {
-  for (char byte : text) EmulateByte(static_cast<uint8_t>(byte));
+  // The same rules as EmulateByte, byte for byte; what a screen is mostly made of (runs
+  // of text, the digits of a sequence, ESC, "[", ";" and "m") is taken here without
+  // passing through the parser states one byte at a time.
+  const auto* const bytes = reinterpret_cast<const uint8_t*>(text.data());
+  size_t at = 0;
+  while (at < text.size()) {
+    const uint8_t byte = bytes[at];
+    switch (state_.parser_state) {
+      case ParserState::kText:
+        if (kPrintedInText[byte] && !state_.insert_mode && window_on_screen_) {
+          at = PrintRun(text, at);
+          continue;
+        }
+        if (byte == kEscape) {
+          StartEscape();
+          ++at;
+          continue;
+        }
+        break;
+      case ParserState::kEscape:
+        if (byte == '[') {
+          StartSequence();
+          ++at;
+          continue;
+        }
+        break;
+      case ParserState::kSequence:
+        if (state_.music_state != 0 || state_.avatar_count != 0) break;
+        if (byte >= '0' && byte <= '9') {
+          at = DigitRun(text, at);
+          continue;
+        }
+        if (byte == ';') {
+          Store();
+          ++at;
+          continue;
+        }
+        if (byte == 'm') {
+          SelectGraphicRendition();
+          ++at;
+          continue;
+        }
+        break;
+    }
+    EmulateByte(byte);
+    ++at;
+  }
+}
+
+size_t LocalEmulator::PrintRun(std::string_view text, size_t at) {
+  size_t end = at;
+  while (end < text.size() && kPrintedInText[static_cast<uint8_t>(text[end])]) ++end;
+  // Put character for each byte: the part that fits on the cursor's row in one write,
+  // then the wrap, which may scroll.
+  while (at < end) {
+    const size_t room = static_cast<size_t>(state_.window_right - state_.column + 1);
+    const size_t count = std::min(room, end - at);
+    screen_.WriteAt(text.substr(at, count), state_.row, state_.column, state_.attribute);
+    at += count;
+    if (count == room) {
+      state_.column = state_.window_left;
+      LineFeed();
+    } else {
+      state_.column = static_cast<int16_t>(state_.column + count);
+    }
+  }
+  return end;
 }
 
 void LocalEmulator::TextState(uint8_t byte) {
@@ -77,9 +159,7 @@ void LocalEmulator::TextState(uint8_t byte) {
       state_.attribute = 3;
       return ClearWindow();
     case kEscape:
-      state_.parser_state = ParserState::kEscape;
-      state_.avatar_count = 0;
-      return;
+      return StartEscape();
     case kCarriageReturn:
       state_.column = state_.window_left;
       return;
@@ -108,17 +188,23 @@ void LocalEmulator::TextState(uint8_t byte) {
 }
 
 void LocalEmulator::EscapeState(uint8_t byte) {
-  if (byte == '[') {
-    state_.parser_state = ParserState::kSequence;
-    state_.number = 0;
-    state_.parameter_count = 0;
-    state_.digit_seen = false;
-    state_.parameters.fill(1);
-    return;
-  }
+  if (byte == '[') return StartSequence();
   // Only ESC "[" starts a sequence; the ESC is dropped and the byte is text.
   state_.parser_state = ParserState::kText;
   TextState(byte);
+}
+
+void LocalEmulator::StartEscape() {
+  state_.parser_state = ParserState::kEscape;
+  state_.avatar_count = 0;
+}
+
+void LocalEmulator::StartSequence() {
+  state_.parser_state = ParserState::kSequence;
+  state_.number = 0;
+  state_.parameter_count = 0;
+  state_.digit_seen = false;
+  state_.parameters.fill(1);
 }
 
 void LocalEmulator::SequenceState(uint8_t byte) {

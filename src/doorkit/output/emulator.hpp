@@ -86,6 +86,13 @@ class LocalEmulator {
   void TextState(uint8_t byte);
   void EscapeState(uint8_t byte);
   void SequenceState(uint8_t byte);
+  void StartEscape();
+  void StartSequence();
+
+  // EmulateText's runs: each takes the bytes of a run from `at` on, as EmulateByte
+  // would, and returns where the run ends.
+  size_t PrintRun(std::string_view text, size_t at);  // bytes the text rules print
+  size_t DigitRun(std::string_view text, size_t at);  // digits of an ANSI number
 
   // The rules the sequence state hands a byte to.
   void MusicRules(uint8_t byte);           // ansi_sequences.cpp
@@ -155,6 +162,8 @@ class LocalEmulator {
   platform::LocalScreen& screen_;
   EmulatorState state_;
   int window_bottom_setting_ = 23;
+  // The window lies on the screen, so a run of text can be written a row at a time.
+  bool window_on_screen_ = true;
   // True while RepeatPattern feeds its pattern: a pattern repeat that the fed bytes
   // themselves complete is dropped, so a pattern cannot feed itself for ever.
   bool feeding_pattern_ = false;
