@@ -8,25 +8,6 @@ LocalScreen::LocalScreen() {
   cells_.fill(Cell{});
 }
 
-bool LocalScreen::OnScreen(int row, int column) {
-  return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
-}
-
-Cell LocalScreen::At(int row, int column) const {
-  if (!OnScreen(row, column)) return Cell{};
-  return cells_[(row - 1) * kColumns + (column - 1)];
-}
-
-void LocalScreen::Put(int row, int column, uint8_t character, uint8_t attribute) {
-  if (!OnScreen(row, column)) return;
-  Cell& cell = cells_[(row - 1) * kColumns + (column - 1)];
-  const Cell wanted{character, attribute};
-  // Only a real change counts, so the console is not redrawn for the same picture.
-  if (cell == wanted) return;
-  cell = wanted;
-  ++version_;
-}
-
 void LocalScreen::WriteAt(std::string_view text, int row, int column, uint8_t attribute) {
   if (row < 1 || column < 1) return;
   size_t offset = static_cast<size_t>(row - 1) * kColumns + static_cast<size_t>(column - 1);

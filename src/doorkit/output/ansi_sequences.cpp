@@ -93,11 +93,15 @@ void LocalEmulator::MusicRules(uint8_t byte) {
 }
 
 void LocalEmulator::Store() {
-  if (state_.parameter_count < kMostParameters && state_.digit_seen) {
-    state_.parameters[state_.parameter_count] = state_.number;
+  StoreNumber(state_.number, state_.digit_seen);
+}
+
+void LocalEmulator::StoreNumber(int16_t& number, bool& digit_seen) {
+  if (state_.parameter_count < kMostParameters && digit_seen) {
+    state_.parameters[state_.parameter_count] = number;
     ++state_.parameter_count;
-    state_.number = 0;
-    state_.digit_seen = false;
+    number = 0;
+    digit_seen = false;
   }
 }
 
@@ -116,21 +120,25 @@ void LocalEmulator::Digit(uint8_t byte) {
   TextState(byte);
 }
 
-size_t LocalEmulator::DigitRun(std::string_view text, size_t at) {
-  // Digit for every digit of the run, the number held in a register meanwhile.
-  int number = state_.number;
-  size_t next = at;
-  for (; next < text.size() && number <= kLargestNumberBeforeADigit; ++next) {
-    const int digit = text[next] - '0';
-    if (digit < 0 || digit > 9) break;
-    number = number * 10 + digit;
+const uint8_t* LocalEmulator::ParameterRun(const uint8_t* next, const uint8_t* end) {
+  // Digit and ";" for each byte of a run of them, up to the first digit that abandons
+  // the sequence or the first other byte. The number is held in a register meanwhile.
+  int16_t number = state_.number;
+  bool digit_seen = state_.digit_seen;
+  for (; next < end; ++next) {
+    const unsigned digit = *next - unsigned{'0'};
+    if (digit <= 9) {
+      if (number > kLargestNumberBeforeADigit) break;
+      number = static_cast<int16_t>(number * 10 + static_cast<int>(digit));
+      digit_seen = true;
+    } else if (*next == ';') {
+      StoreNumber(number, digit_seen);
+    } else {
+      break;
+    }
   }
-  if (next == at) {
-    Digit(static_cast<uint8_t>(text[at]));
-    return at + 1;
-  }
-  state_.number = static_cast<int16_t>(number);
-  state_.digit_seen = true;
+  state_.number = number;
+  state_.digit_seen = digit_seen;
   return next;
 }
 
@@ -205,10 +213,11 @@ void LocalEmulator::SelectGraphicRendition() {
     state_.parameters[0] = 0;
     state_.parameter_count = 1;
   }
+  uint8_t attribute = state_.attribute;
   for (int index = 0; index < state_.parameter_count; ++index) {
-    state_.attribute =
-        AttributeAfter(state_.attribute, state_.parameters[index], state_.monochrome);
+    attribute = AttributeAfter(attribute, state_.parameters[index], state_.monochrome);
   }
+  state_.attribute = attribute;
   Done();
 }
 

@@ -69,73 +69,72 @@ void LocalEmulator::EmulateByte(uint8_t byte) {
 }
 
 void LocalEmulator::EmulateText(std::string_view text) {
-  // The same rules as EmulateByte, byte for byte; what a screen is mostly made of (runs
-  // of text, the digits of a sequence, ESC, "[", ";" and "m") is taken here without
-  // passing through the parser states one byte at a time.
-  const auto* const bytes = reinterpret_cast<const uint8_t*>(text.data());
-  size_t at = 0;
-  while (at < text.size()) {
-    const uint8_t byte = bytes[at];
+  // The same rules as EmulateByte, byte for byte. What screens are mostly made of, runs
+  // of text and ESC "[" sequences of numbers, ";" and "m", is taken here in loops of its
+  // own; every other byte goes through EmulateByte.
+  const auto* next = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* const end = next + text.size();
+  while (next < end) {
     switch (state_.parser_state) {
       case ParserState::kText:
-        if (kPrintedInText[byte] && !state_.insert_mode && window_on_screen_) {
-          at = PrintRun(text, at);
+        if (kPrintedInText[*next]) {
+          if (state_.insert_mode || !window_on_screen_) break;
+          next = PrintRun(next, end);
           continue;
         }
-        if (byte == kEscape) {
-          StartEscape();
-          ++at;
-          continue;
-        }
-        break;
+        if (*next != kEscape) break;
+        StartEscape();
+        if (++next == end) return;
+        [[fallthrough]];
       case ParserState::kEscape:
-        if (byte == '[') {
-          StartSequence();
-          ++at;
-          continue;
-        }
-        break;
+        if (*next != '[') break;
+        StartSequence();
+        if (++next == end) return;
+        [[fallthrough]];
       case ParserState::kSequence:
         if (state_.music_state != 0 || state_.avatar_count != 0) break;
-        if (byte >= '0' && byte <= '9') {
-          at = DigitRun(text, at);
-          continue;
-        }
-        if (byte == ';') {
-          Store();
-          ++at;
-          continue;
-        }
-        if (byte == 'm') {
-          SelectGraphicRendition();
-          ++at;
-          continue;
-        }
-        break;
+        next = ParameterRun(next, end);
+        if (next == end) return;
+        if (*next != 'm') break;
+        SelectGraphicRendition();
+        ++next;
+        continue;
     }
-    EmulateByte(byte);
-    ++at;
+    EmulateByte(*next++);
   }
 }
 
-size_t LocalEmulator::PrintRun(std::string_view text, size_t at) {
-  size_t end = at;
-  while (end < text.size() && kPrintedInText[static_cast<uint8_t>(text[end])]) ++end;
-  // Put character for each byte: the part that fits on the cursor's row in one write,
-  // then the wrap, which may scroll.
-  while (at < end) {
-    const size_t room = static_cast<size_t>(state_.window_right - state_.column + 1);
-    const size_t count = std::min(room, end - at);
-    screen_.WriteAt(text.substr(at, count), state_.row, state_.column, state_.attribute);
-    at += count;
-    if (count == room) {
-      state_.column = state_.window_left;
-      LineFeed();
-    } else {
-      state_.column = static_cast<int16_t>(state_.column + count);
+const uint8_t* LocalEmulator::PrintRun(const uint8_t* next, const uint8_t* end) {
+  // Put character for every byte of the run, straight into the cursor's row, with one
+  // change of the screen for the row's cells however many changed. The cursor, colour
+  // and edge are held in registers: a cell written could otherwise be taken to
+  // overwrite them.
+  const uint8_t attribute = state_.attribute;
+  const int right = state_.window_right;
+  int column = state_.column;
+  platform::Cell* row = screen_.RowCells(state_.row);
+  bool changed = false;
+  for (; next < end; ++next) {
+    const uint8_t character = *next;
+    if (!kPrintedInText[character]) break;
+    const platform::Cell wanted{character, attribute};
+    platform::Cell& cell = row[column - 1];
+    changed = changed || cell != wanted;
+    cell = wanted;
+    if (column < right) {
+      ++column;
+      continue;
     }
+    // Advance past the right edge: the wrap, and the line feed that may scroll.
+    if (changed) screen_.CountChange();
+    changed = false;
+    column = state_.window_left;
+    LineFeed();
+    row = screen_.RowCells(state_.row);
   }
-  return end;
+  if (changed) screen_.CountChange();
+  state_.column = static_cast<int16_t>(column);
+  return next;
 }
 
 void LocalEmulator::TextState(uint8_t byte) {

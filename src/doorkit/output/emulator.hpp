@@ -89,10 +89,10 @@ class LocalEmulator {
   void StartEscape();
   void StartSequence();
 
-  // EmulateText's runs: each takes the bytes of a run from `at` on, as EmulateByte
-  // would, and returns where the run ends.
-  size_t PrintRun(std::string_view text, size_t at);  // bytes the text rules print
-  size_t DigitRun(std::string_view text, size_t at);  // digits of an ANSI number
+  // EmulateText's runs: each takes the bytes of its run from `next` on, as EmulateByte
+  // would, and returns the first byte after it.
+  const uint8_t* PrintRun(const uint8_t* next, const uint8_t* end);      // text printed
+  const uint8_t* ParameterRun(const uint8_t* next, const uint8_t* end);  // digits and ";"
 
   // The rules the sequence state hands a byte to.
   void MusicRules(uint8_t byte);           // ansi_sequences.cpp
@@ -129,6 +129,7 @@ class LocalEmulator {
   void DeviceStatusReport();
   void UnknownFinal(uint8_t byte);
   void Store();
+  void StoreNumber(int16_t& number, bool& digit_seen);
   int StoredCount() const;
 
   // AVATAR actions (avatar_commands.cpp): those with arguments read them from
