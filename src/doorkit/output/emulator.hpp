@@ -51,6 +51,7 @@ struct EmulatorState {
   bool insert_mode = false;
   bool avatar_on = true;
   bool monochrome = false;
+  bool operator==(const EmulatorState&) const = default;
 };
 
 class LocalEmulator {
