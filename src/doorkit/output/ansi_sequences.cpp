@@ -120,15 +120,15 @@ void LocalEmulator::Digit(uint8_t byte) {
   TextState(byte);
 }
 
-const uint8_t* LocalEmulator::ParameterRun(const uint8_t* next, const uint8_t* end) {
-  // Digit and ";" for each byte of a run of them, up to the first digit that abandons
-  // the sequence or the first other byte. The number is held in a register meanwhile.
+const uint8_t* LocalEmulator::AnsiRun(const uint8_t* next, const uint8_t* end) {
+  // The ANSI rules for each byte up to the end of the sequence: the digits and ";" in a
+  // loop of their own with the number in a register, then the final byte.
   int16_t number = state_.number;
   bool digit_seen = state_.digit_seen;
   for (; next < end; ++next) {
     const unsigned digit = *next - unsigned{'0'};
     if (digit <= 9) {
-      if (number > kLargestNumberBeforeADigit) break;
+      if (number > kLargestNumberBeforeADigit) break;  // Digit abandons the sequence
       number = static_cast<int16_t>(number * 10 + static_cast<int>(digit));
       digit_seen = true;
     } else if (*next == ';') {
@@ -139,6 +139,7 @@ const uint8_t* LocalEmulator::ParameterRun(const uint8_t* next, const uint8_t* e
   }
   state_.number = number;
   state_.digit_seen = digit_seen;
+  if (next < end) AnsiRules(*next++);
   return next;
 }
 

@@ -70,8 +70,8 @@ void LocalEmulator::EmulateByte(uint8_t byte) {
 
 void LocalEmulator::EmulateText(std::string_view text) {
   // The same rules as EmulateByte, byte for byte. What screens are mostly made of, runs
-  // of text and ESC "[" sequences of numbers, ";" and "m", is taken here in loops of its
-  // own; every other byte goes through EmulateByte.
+  // of text and ESC "[" sequences, is taken here in loops of its own; every other byte
+  // goes through EmulateByte.
   const auto* next = reinterpret_cast<const uint8_t*>(text.data());
   const auto* const end = next + text.size();
   while (next < end) {
@@ -93,11 +93,7 @@ void LocalEmulator::EmulateText(std::string_view text) {
         [[fallthrough]];
       case ParserState::kSequence:
         if (state_.music_state != 0 || state_.avatar_count != 0) break;
-        next = ParameterRun(next, end);
-        if (next == end) return;
-        if (*next != 'm') break;
-        SelectGraphicRendition();
-        ++next;
+        next = AnsiRun(next, end);
         continue;
     }
     EmulateByte(*next++);
@@ -117,10 +113,9 @@ const uint8_t* LocalEmulator::PrintRun(const uint8_t* next, const uint8_t* end) 
   for (; next < end; ++next) {
     const uint8_t character = *next;
     if (!kPrintedInText[character]) break;
-    const platform::Cell wanted{character, attribute};
     platform::Cell& cell = row[column - 1];
-    changed = changed || cell != wanted;
-    cell = wanted;
+    changed |= ((cell.character ^ character) | (cell.attribute ^ attribute)) != 0;
+    cell = {character, attribute};
     if (column < right) {
       ++column;
       continue;

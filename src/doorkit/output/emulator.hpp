@@ -92,8 +92,8 @@ class LocalEmulator {
 
   // EmulateText's runs: each takes the bytes of its run from `next` on, as EmulateByte
   // would, and returns the first byte after it.
-  const uint8_t* PrintRun(const uint8_t* next, const uint8_t* end);      // text printed
-  const uint8_t* ParameterRun(const uint8_t* next, const uint8_t* end);  // digits and ";"
+  const uint8_t* PrintRun(const uint8_t* next, const uint8_t* end);  // text printed
+  const uint8_t* AnsiRun(const uint8_t* next, const uint8_t* end);   // after ESC "["
 
   // The rules the sequence state hands a byte to.
   void MusicRules(uint8_t byte);           // ansi_sequences.cpp
