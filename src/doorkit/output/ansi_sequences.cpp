@@ -39,6 +39,51 @@ constexpr uint8_t AttributeAfter(uint8_t a, int v, bool monochrome) {
   // clang-format on
 }
 
+// Every colour rule but reverse keeps some bits of the attribute and sets others, so
+// the rules are also two masks for each value, read off AttributeAfter itself. The SGR
+// loop takes its parameters by these: a jump through the switch's table of cases for
+// every parameter, whose value no branch predictor can guess, costs more.
+struct ColourMasks {
+  uint8_t keep;
+  uint8_t set;
+};
+constexpr int kReverse = 7;
+constexpr int kFirstColour = 30;
+constexpr int kValuesWithARule = 48;  // 0 to 47
+constexpr std::array<ColourMasks, kValuesWithARule> kColourMasks = [] {
+  std::array<ColourMasks, kValuesWithARule> masks{};
+  for (int v = 0; v < kValuesWithARule; ++v) {
+    masks[v] = {AttributeAfter(0xFF, v, false), AttributeAfter(0, v, false)};
+  }
+  return masks;
+}();
+
+constexpr uint8_t AttributeByMasks(uint8_t a, int v, bool monochrome) {
+  if (v == kReverse) return AttributeAfter(a, v, monochrome);
+  if (v < 0 || v >= kValuesWithARule || (monochrome && v >= kFirstColour)) return a;
+  return static_cast<uint8_t>((a & kColourMasks[v].keep) | kColourMasks[v].set);
+}
+
+// The masks give what the rules give, for every attribute and every value up to the
+// first that has no rule; checked in parts, each within a compiler's step limit.
+constexpr bool MasksFollowTheRules(int first_value, int last_value) {
+  for (int v = first_value; v <= last_value; ++v) {
+    for (int a = 0; a < 256; ++a) {
+      const auto attribute = static_cast<uint8_t>(a);
+      for (bool monochrome : {false, true}) {
+        if (AttributeByMasks(attribute, v, monochrome) !=
+            AttributeAfter(attribute, v, monochrome)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(MasksFollowTheRules(0, 15));
+static_assert(MasksFollowTheRules(16, 31));
+static_assert(MasksFollowTheRules(32, kValuesWithARule));
+
 }  // namespace
 
 void LocalEmulator::AnsiRules(uint8_t byte) {
@@ -216,7 +261,7 @@ void LocalEmulator::SelectGraphicRendition() {
   }
   uint8_t attribute = state_.attribute;
   for (int index = 0; index < state_.parameter_count; ++index) {
-    attribute = AttributeAfter(attribute, state_.parameters[index], state_.monochrome);
+    attribute = AttributeByMasks(attribute, state_.parameters[index], state_.monochrome);
   }
   state_.attribute = attribute;
   Done();
