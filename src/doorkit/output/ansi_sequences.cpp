@@ -184,8 +184,15 @@ const uint8_t* LocalEmulator::AnsiRun(const uint8_t* next, const uint8_t* end) {
   }
   state_.number = number;
   state_.digit_seen = digit_seen;
-  if (next < end) AnsiRules(*next++);
-  return next;
+  if (next == end) return next;
+  // Most sequences of a screen set colours: their final byte is tested for before the
+  // jump through the table's cases, which is dearer than a test that is mostly right.
+  if (*next == 'm') {
+    SelectGraphicRendition();
+  } else {
+    AnsiRules(*next);
+  }
+  return next + 1;
 }
 
 void LocalEmulator::Music() {
