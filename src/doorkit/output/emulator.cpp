@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace hgp::doorkit {
 
@@ -100,7 +101,10 @@ void LocalEmulator::EmulateText(std::string_view text) {
   }
 }
 
-const uint8_t* LocalEmulator::PrintRun(const uint8_t* next, const uint8_t* end) {
+// Inlined into EmulateText: the runs of a screen are a few bytes long, and a call for
+// each, with its registers saved and restored, costs about as much as the run.
+[[gnu::always_inline]] inline const uint8_t* LocalEmulator::PrintRun(const uint8_t* next,
+                                                                     const uint8_t* end) {
   // Put character for every byte of the run, straight into the cursor's row, with one
   // change of the screen for the row's cells however many changed. The cursor, colour
   // and edge are held in registers: a cell written could otherwise be taken to
@@ -113,9 +117,11 @@ const uint8_t* LocalEmulator::PrintRun(const uint8_t* next, const uint8_t* end) 
   for (; next < end; ++next) {
     const uint8_t character = *next;
     if (!kPrintedInText[character]) break;
+    const platform::Cell wanted{character, attribute};
     platform::Cell& cell = row[column - 1];
-    changed |= ((cell.character ^ character) | (cell.attribute ^ attribute)) != 0;
-    cell = {character, attribute};
+    // Both bytes of the cell compared at once.
+    changed |= std::bit_cast<uint16_t>(cell) != std::bit_cast<uint16_t>(wanted);
+    cell = wanted;
     if (column < right) {
       ++column;
       continue;
