@@ -20,8 +20,9 @@ constexpr uint8_t kEscape = 27;
 constexpr int kLargestNumberBeforeADigit = 198;
 constexpr int kMostParameters = 10;
 
-// The colour rules: attribute a after the SGR parameter v. On a monochrome adapter the
-// colours (30 to 37, 40 to 47) leave a as it is.
+// The colour rules: attribute a after the SGR parameter v. Reverse swaps foreground and
+// background and keeps bright and blink; on a monochrome adapter the colours (30 to 37,
+// 40 to 47) leave a as it is.
 constexpr uint8_t AttributeAfter(uint8_t a, int v, bool monochrome) {
   auto byte = [](int value) { return static_cast<uint8_t>(value); };
   // clang-format off
@@ -29,7 +30,7 @@ constexpr uint8_t AttributeAfter(uint8_t a, int v, bool monochrome) {
     case 0:  return 7;
     case 1:  return byte(a | 0x08);  // bright
     case 5:  return byte(a | 0x80);  // blink
-    case 7:  return byte((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));  // reverse; bright, blink kept
+    case 7:  return byte((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));  // reverse
     case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
              return monochrome ? a : byte((a & 0xF8) | kPcColourOfAnsi[v - 30]);
     case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:

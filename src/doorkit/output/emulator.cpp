@@ -1,6 +1,7 @@
 // The emulator's parser states and the steps every rule shares: the text rules, the
-// escape state, the hand-over of the sequence state, and the cursor, wrap, scroll and
-// clear steps that keep everything inside the window.
+// escape state, the hand-over of the sequence state, the loop that takes a text a run at
+// a time, and the cursor, wrap, scroll and clear steps that keep everything inside the
+// window.
 #include "doorkit/output/emulator.hpp"
 
 #include <algorithm>

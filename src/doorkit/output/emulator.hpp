@@ -64,7 +64,8 @@ class LocalEmulator {
   void SetWindow(int left, int top, int right, int bottom);
   // Interprets one byte; every byte is consumed and none is ever an error.
   void EmulateByte(uint8_t byte);
-  // EmulateByte for each byte of the text, first to last.
+  // EmulateByte for each byte of the text, first to last; the same result, with runs of
+  // text and ANSI sequences taken in loops of their own.
   void EmulateText(std::string_view text);
 
   // Whether ^V and ^Y are interpreted (DoorSettings 19).
