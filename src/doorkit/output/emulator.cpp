@@ -76,29 +76,34 @@ void LocalEmulator::EmulateText(std::string_view text) {
   // goes through EmulateByte.
   const auto* next = reinterpret_cast<const uint8_t*>(text.data());
   const auto* const end = next + text.size();
+  // A screen's usual course, a run of text then ESC "[" and a sequence, is one pass of
+  // this loop, the states taken in their order.
   while (next < end) {
-    switch (state_.parser_state) {
-      case ParserState::kText:
-        if (kPrintedInText[*next]) {
-          if (state_.insert_mode || !window_on_screen_) break;
-          next = PrintRun(next, end);
-          continue;
-        }
-        if (*next != kEscape) break;
-        StartEscape();
-        if (++next == end) return;
-        [[fallthrough]];
-      case ParserState::kEscape:
-        if (*next != '[') break;
-        StartSequence();
-        if (++next == end) return;
-        [[fallthrough]];
-      case ParserState::kSequence:
-        if (state_.music_state != 0 || state_.avatar_count != 0) break;
-        next = AnsiRun(next, end);
+    if (state_.parser_state == ParserState::kText) {
+      if (kPrintedInText[*next] && !state_.insert_mode && window_on_screen_) {
+        next = PrintRun(next, end);
+        if (next == end) return;
+      }
+      if (*next != kEscape) {
+        EmulateByte(*next++);
         continue;
+      }
+      StartEscape();
+      if (++next == end) return;
     }
-    EmulateByte(*next++);
+    if (state_.parser_state == ParserState::kEscape) {
+      if (*next != '[') {
+        EmulateByte(*next++);
+        continue;
+      }
+      StartSequence();
+      if (++next == end) return;
+    }
+    if (state_.music_state != 0 || state_.avatar_count != 0) {
+      EmulateByte(*next++);
+      continue;
+    }
+    next = AnsiRun(next, end);
   }
 }
 
