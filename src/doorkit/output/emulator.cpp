@@ -112,35 +112,35 @@ void LocalEmulator::EmulateText(std::string_view text) {
 [[gnu::always_inline]] inline const uint8_t* LocalEmulator::PrintRun(const uint8_t* next,
                                                                      const uint8_t* end) {
   // Put character for every byte of the run, straight into the cursor's row, with one
-  // change of the screen for the row's cells however many changed. The cursor, colour
-  // and edge are held in registers: a cell written could otherwise be taken to
+  // change of the screen for the row's cells however many changed. The colour and the
+  // cursor's cell are held in registers: a cell written could otherwise be taken to
   // overwrite them.
   const uint8_t attribute = state_.attribute;
-  const int right = state_.window_right;
-  int column = state_.column;
   platform::Cell* row = screen_.RowCells(state_.row);
+  platform::Cell* cell = row + (state_.column - 1);
+  platform::Cell* edge = row + (state_.window_right - 1);
   bool changed = false;
   for (; next < end; ++next) {
     const uint8_t character = *next;
     if (!kPrintedInText[character]) break;
     const platform::Cell wanted{character, attribute};
-    platform::Cell& cell = row[column - 1];
     // Both bytes of the cell compared at once.
-    changed |= std::bit_cast<uint16_t>(cell) != std::bit_cast<uint16_t>(wanted);
-    cell = wanted;
-    if (column < right) {
-      ++column;
+    changed |= std::bit_cast<uint16_t>(*cell) != std::bit_cast<uint16_t>(wanted);
+    *cell = wanted;
+    if (cell != edge) {
+      ++cell;
       continue;
     }
     // Advance past the right edge: the wrap, and the line feed that may scroll.
     if (changed) screen_.CountChange();
     changed = false;
-    column = state_.window_left;
     LineFeed();
     row = screen_.RowCells(state_.row);
+    cell = row + (state_.window_left - 1);
+    edge = row + (state_.window_right - 1);
   }
   if (changed) screen_.CountChange();
-  state_.column = static_cast<int16_t>(column);
+  state_.column = static_cast<int16_t>(cell - row + 1);
   return next;
 }
 
