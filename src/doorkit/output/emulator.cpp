@@ -127,7 +127,9 @@ void LocalEmulator::EmulateText(std::string_view text) {
     // Both bytes of the cell compared at once.
     changed |= std::bit_cast<uint16_t>(*cell) != std::bit_cast<uint16_t>(wanted);
     *cell = wanted;
-    if (cell != edge) {
+    // Before the edge, not merely not at it: a cursor somehow past it wraps at once
+    // rather than writing on into the next row.
+    if (cell < edge) {
       ++cell;
       continue;
     }
