@@ -51,7 +51,7 @@ constexpr int64_t kHourOfTicks = 65543;
 constexpr int kHours = 48;
 
 void RunStart(const startup::DropFileReading& reading) {
-  startup::CallerRecord caller = reading.caller;
+  call::CallerRecord caller = reading.caller;
   if (caller.Alias.empty()) Fail("a caller without an alias");
 
   const startup::LineChoice choice =

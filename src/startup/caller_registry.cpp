@@ -3,7 +3,7 @@
 #include <string>
 
 #include "doorkit/output/door_text.hpp"
-#include "startup/probe_file.hpp"
+#include "call/probe_file.hpp"
 
 namespace hgp::startup {
 
@@ -29,7 +29,7 @@ std::string PadCallerNumber(std::string number) {
   return number;
 }
 
-std::optional<std::string> RegisterCaller(DoorCall& call) {
+std::optional<std::string> RegisterCaller(call::DoorCall& call) {
   // The append side creates the registry when it is missing; its lock keeps a second
   // node out until this caller has been found or added.
   platform::FileWriter append = call.files.OpenForAppending(kRegistryFile);
@@ -80,17 +80,17 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
   return call.caller.CallerNumber;
 }
 
-std::optional<NextScreen> CheckLockOut(DoorCall& call) {
-  if (ProbeFile(call.files, kLockOutFile) == Presence::kAbsent) return std::nullopt;
+std::optional<call::NextScreen> CheckLockOut(call::DoorCall& call) {
+  if (call::ProbeFile(call.files, kLockOutFile) == call::Presence::kAbsent) return std::nullopt;
   platform::LineReader list =
       call.files.OpenForReading(kLockOutFile, platform::LineBreaks::kCrLfOrLf, kLockOutLimit);
-  const std::string name = UpperCase(call.caller.CallerName);
+  const std::string name = doorkit::UpperCase(call.caller.CallerName);
   while (!list.AtEnd()) {
-    const std::string entry = UpperCase(list.ReadLine());
+    const std::string entry = doorkit::UpperCase(list.ReadLine());
     if (entry == call.caller.CallerNumber || entry == name) {
       call.kit.PrintLine("You are not allowed in this door.");
       call.kit.Pause(2);
-      return NextScreen{NextScreen::Id::kExit};
+      return call::Exit{};
     }
   }
   return std::nullopt;

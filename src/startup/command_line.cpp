@@ -1,7 +1,7 @@
 // Parsing of the door's options and their environment twins.
 #include "startup/command_line.hpp"
 
-#include "startup/version.hpp"
+#include "call/version.hpp"
 
 namespace hgp::startup {
 
@@ -204,14 +204,14 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
 }
 
 std::string VersionText() {
-  return "haggleport " + std::string(kVersionText) + "\n";
+  return "haggleport " + std::string(call::kVersionText) + "\n";
 }
 
 std::string HelpText() {
   return "Usage: haggleport [OPTIONS] [DROPFILE...]\n"
          "\n"
          "Haggleport " +
-         std::string(kVersionText) +
+         std::string(call::kVersionText) +
          ", a classified-adverts door. The BBS starts it for one\n"
          "caller with the path of the caller's DOOR.SYS or EZYDROP.SEC drop file; without\n"
          "a drop file it runs a local call. Everything after the options is that path\n"

@@ -4,7 +4,7 @@
 
 #include "doorkit/output/door_text.hpp"
 #include "startup/kit_tables.hpp"
-#include "startup/screen_file.hpp"
+#include "call/screen_file.hpp"
 
 namespace hgp::startup {
 
@@ -32,10 +32,10 @@ std::string HomeAnswer(std::string_view typed) {
 }
 
 void WriteDoorConfig(platform::FileWriter& config, std::string_view home, std::string_view sysop) {
-  config.WriteLine(UpperCase(home));
-  config.WriteLine(UpperCase(sysop));
+  config.WriteLine(doorkit::UpperCase(home));
+  config.WriteLine(doorkit::UpperCase(sysop));
   config.WriteLine("");
-  config.WriteLine("Line 1: Path To Haggleport Version " + std::string(kVersionText));
+  config.WriteLine("Line 1: Path To Haggleport Version " + std::string(call::kVersionText));
   config.WriteLine("Line 2: SysOp's Full Name For Password Override");
   config.WriteLine("Line 3: [Blank]");
 }
@@ -45,23 +45,23 @@ std::array<std::string, 3> HomeDirectories(std::string_view home) {
   return {base, base + "\\MESSAGES", base + "\\ADDS"};
 }
 
-void ReadDoorConfig(DoorCall& call) {
+void ReadDoorConfig(call::DoorCall& call) {
   platform::LineReader config =
       call.files.OpenForReading(kConfigFile, platform::LineBreaks::kCrLfOrLf, kConfigReadLimit);
   call.door_path = config.ReadLine();
   call.sysop_name = config.ReadLine();
-  call.caller.SysopMode = UpperCase(call.caller.CallerName) == UpperCase(call.sysop_name);
+  call.caller.SysopMode = doorkit::UpperCase(call.caller.CallerName) == doorkit::UpperCase(call.sysop_name);
 }
 
-NextScreen FirstRunSetup(DoorCall& call) {
+call::NextScreen FirstRunSetup(call::DoorCall& call) {
   doorkit::DoorKit& kit = call.kit;
-  ShowScreenFile(kit, call.files, call.door_path + "\\HGP-CONF.ANS");
+  call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-CONF.ANS");
 
   std::string home;
   // An empty answer asks again: the set-up cannot go on without a home.
   while (home.empty()) {
     kit.SetColour(7, 0);
-    kit.PrintText("Path To Haggleport " + std::string(kVersionText) + ". ");
+    kit.PrintText("Path To Haggleport " + std::string(call::kVersionText) + ". ");
     kit.SetColour(10, 0);
     kit.PrintLine("(EG: C:\\RA\\HGPORT):");
     home = HomeAnswer(AskSetupLine(kit));
@@ -84,7 +84,7 @@ NextScreen FirstRunSetup(DoorCall& call) {
       // There already, or not possible: the set-up goes on without a word.
     }
   }
-  return {NextScreen::Id::kExit};
+  return call::Exit{};
 }
 
 }  // namespace hgp::startup

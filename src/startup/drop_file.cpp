@@ -21,7 +21,7 @@ enum class Take {
 };
 
 struct FieldFromLine {
-  std::string CallerRecord::*field;
+  std::string call::CallerRecord::*field;
   int line;  // counted from 1
   Take take;
 };
@@ -32,18 +32,18 @@ struct Layout {
 };
 
 constexpr FieldFromLine kDoorSysFields[] = {
-    {&CallerRecord::PortText, 1, Take::kFourthCharacter},
-    {&CallerRecord::BaudText, 2, Take::kWithBaudSuffix},
-    {&CallerRecord::CallerName, 10, Take::kWhole},
-    {&CallerRecord::SecurityLevel, 15, Take::kWhole},
-    {&CallerRecord::MinutesLeft, 19, Take::kWhole},
-    {&CallerRecord::Alias, 36, Take::kWhole},
+    {&call::CallerRecord::PortText, 1, Take::kFourthCharacter},
+    {&call::CallerRecord::BaudText, 2, Take::kWithBaudSuffix},
+    {&call::CallerRecord::CallerName, 10, Take::kWhole},
+    {&call::CallerRecord::SecurityLevel, 15, Take::kWhole},
+    {&call::CallerRecord::MinutesLeft, 19, Take::kWhole},
+    {&call::CallerRecord::Alias, 36, Take::kWhole},
 };
 
 constexpr FieldFromLine kEzydropFields[] = {
-    {&CallerRecord::PortText, 1, Take::kWhole},    {&CallerRecord::BaudText, 3, Take::kWhole},
-    {&CallerRecord::CallerName, 4, Take::kWhole},  {&CallerRecord::SecurityLevel, 7, Take::kWhole},
-    {&CallerRecord::MinutesLeft, 8, Take::kWhole}, {&CallerRecord::Alias, 11, Take::kWhole},
+    {&call::CallerRecord::PortText, 1, Take::kWhole},    {&call::CallerRecord::BaudText, 3, Take::kWhole},
+    {&call::CallerRecord::CallerName, 4, Take::kWhole},  {&call::CallerRecord::SecurityLevel, 7, Take::kWhole},
+    {&call::CallerRecord::MinutesLeft, 8, Take::kWhole}, {&call::CallerRecord::Alias, 11, Take::kWhole},
 };
 
 constexpr Layout kDoorSysLayout{kDoorSysFields, 19};
@@ -70,10 +70,10 @@ std::string Taken(std::string_view line, Take take) {
   return std::string(line);
 }
 
-CallerRecord LocalDefaults() {
-  CallerRecord caller;
+call::CallerRecord LocalDefaults() {
+  call::CallerRecord caller;
   caller.DropFilePath = "No file Name";
-  caller.DropFileKind = DropFileFormat::kNone;
+  caller.DropFileKind = call::DropFileFormat::kNone;
   caller.CallerName = "Unknown Name";
   caller.Alias = "Unknown Alias";
   caller.PortText = "0";
@@ -100,15 +100,15 @@ std::string DropFilePathFromTail(std::string_view tail) {
 namespace {
 
 // "SEC" before "DOOR": a text with both words names EZYDROP.SEC.
-DropFileFormat FormatNamedBy(std::string_view text) {
-  if (text.find("SEC") != std::string_view::npos) return DropFileFormat::kEzydropSec;
-  if (text.find("DOOR") != std::string_view::npos) return DropFileFormat::kDoorSys;
-  return DropFileFormat::kNotRecognised;
+call::DropFileFormat FormatNamedBy(std::string_view text) {
+  if (text.find("SEC") != std::string_view::npos) return call::DropFileFormat::kEzydropSec;
+  if (text.find("DOOR") != std::string_view::npos) return call::DropFileFormat::kDoorSys;
+  return call::DropFileFormat::kNotRecognised;
 }
 
 }  // namespace
 
-DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
+call::DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
   size_t name_start = upper_cased_path.find_last_of("\\/");
   if (name_start == std::string_view::npos && upper_cased_path.size() >= 2 &&
       upper_cased_path[1] == ':') {
@@ -117,8 +117,8 @@ DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
   name_start = name_start == std::string_view::npos ? 0 : name_start + 1;
   // The directories are the board's and the sysop's (SECURE, sections, DOORS): they
   // say nothing about the file in them unless its own name says nothing either.
-  const DropFileFormat by_name = FormatNamedBy(upper_cased_path.substr(name_start));
-  if (by_name != DropFileFormat::kNotRecognised) return by_name;
+  const call::DropFileFormat by_name = FormatNamedBy(upper_cased_path.substr(name_start));
+  if (by_name != call::DropFileFormat::kNotRecognised) return by_name;
   return FormatNamedBy(upper_cased_path.substr(0, name_start));
 }
 
@@ -167,12 +167,12 @@ DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
                      "not a regular file (a FIFO, a device or a socket)");
   }
 
-  const DropFileFormat format = RecogniseDropFile(path);
-  if (format == DropFileFormat::kNotRecognised) {
+  const call::DropFileFormat format = RecogniseDropFile(path);
+  if (format == call::DropFileFormat::kNotRecognised) {
     return Failure(path, DropFileError::Reason::kNotRecognised,
                    "neither the name nor the directories hold DOOR or SEC");
   }
-  const Layout& layout = format == DropFileFormat::kDoorSys ? kDoorSysLayout : kEzydropLayout;
+  const Layout& layout = format == call::DropFileFormat::kDoorSys ? kDoorSysLayout : kEzydropLayout;
 
   std::vector<std::string> lines;
   try {
@@ -192,13 +192,13 @@ DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
   };
 
   DropFileReading reading;
-  CallerRecord& caller = reading.caller;
+  call::CallerRecord& caller = reading.caller;
   caller.DropFilePath = path;
   caller.DropFileKind = format;
   for (const FieldFromLine& field : layout.fields) {
     caller.*field.field = Taken(line(static_cast<size_t>(field.line)), field.take);
   }
-  if (format == DropFileFormat::kDoorSys) {
+  if (format == call::DropFileFormat::kDoorSys) {
     if (lines.size() < kAliasLine || line(kAliasLine).starts_with(';')) caller.Alias.clear();
     reading.named_line = LineNamedByPortLine(line(1));
   }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
-#include "startup/caller_record.hpp"
-#include "startup/version.hpp"
+#include "call/caller_record.hpp"
+#include "call/version.hpp"
 
 namespace hgp::startup {
 
@@ -21,7 +21,7 @@ struct KitCallerFacts {
 };
 
 // The facts of the caller in the record, the port as the line was chosen for it.
-KitCallerFacts KitFactsOf(const CallerRecord& caller);
+KitCallerFacts KitFactsOf(const call::CallerRecord& caller);
 
 doorkit::DoorMessages BuildDoorMessages(const KitCallerFacts& caller, int multitasker);
 doorkit::DoorSettings BuildDoorSettings();

@@ -34,7 +34,7 @@
 #include "startup/line_option.hpp"
 #include "startup/make_home.hpp"
 #include "startup/preview.hpp"
-#include "startup/probe_file.hpp"
+#include "call/probe_file.hpp"
 #include "startup/start_up.hpp"
 #include "startup/sysop_report.hpp"
 
@@ -114,7 +114,7 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
   startup::DropFileResult reading = startup::ReadDropFile(
       options.tail,
       [&](std::string_view path) {
-        return startup::FEXIST(files, path) ? platform::EntryKind::kFile : files.Stat(path).kind;
+        return call::FEXIST(files, path) ? platform::EntryKind::kFile : files.Stat(path).kind;
       },
       [&](std::string_view path, size_t limit) {
         return files.ReadBytes(path, {limit, platform::ReadLimit::Beyond::kLeft});

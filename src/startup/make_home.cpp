@@ -158,7 +158,7 @@ MakeHomeResult MakeHome(platform::Files& files, const MakeHomeRequest& request,
     maker.Fail("--make-home=" + request.directory + " cannot be the door's home: give a directory");
     return result;
   }
-  result.door_path = UpperCase(home);
+  result.door_path = doorkit::UpperCase(home);
   result.home = files.HostPath(home);
 
   for (const std::string& ancestor : Ancestors(home)) {
@@ -178,7 +178,7 @@ MakeHomeResult MakeHome(platform::Files& files, const MakeHomeRequest& request,
   const std::string config_path = home + "\\" + std::string(kConfigFile);
   maker.File(
       config_path, [&](platform::FileWriter& writer) { WriteDoorConfig(writer, home, sysop); },
-      "home " + result.door_path + ", sysop " + UpperCase(sysop),
+      "home " + result.door_path + ", sysop " + doorkit::UpperCase(sysop),
       [&] { return DescribeConfig(files, config_path); });
   return result;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/output/door_text.hpp"
 #include "startup/command_line.hpp"
 #include "startup/door_config.hpp"
 #include "startup/start_up.hpp"
@@ -46,7 +47,7 @@ std::string ConfigTheSetupWrites(const std::string& directory, const std::string
   testing::DoorHome home;
   home.Remove("HGP-CONF.CFG");
   platform::Files files = home.FilesIn();
-  CallerRecord caller = testing::CallerNamed("Jane Doe");
+  call::CallerRecord caller = testing::CallerNamed("Jane Doe");
   testing::CallHarness call;
   call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller(directory + "\r");
   call.AfterSeeing("This Door: ").Caller(sysop + "\r");
@@ -68,7 +69,7 @@ TEST(MakeHome, WritesTheConfigurationTheSetUpWritesForTheSameAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
     const std::string expected = ConfigTheSetupWrites(c.directory, c.sysop);
-    ASSERT_THAT(expected, StartsWith(UpperCase(HomeAnswer(c.directory)) + "\r\n"));
+    ASSERT_THAT(expected, StartsWith(doorkit::UpperCase(HomeAnswer(c.directory)) + "\r\n"));
 
     testing::MemoryFileSystem host;
     host.AddDirectory("/srv/start");
@@ -121,7 +122,7 @@ TEST_P(MakeHomeOnHost, MakesEverythingOnTheWayThenASecondRunChangesNothing) {
   ASSERT_EQ(second.error, "");
   EXPECT_EQ(Made(second), "");
   EXPECT_EQ(second.left.size(), 3u + kShipped.size() + 1u);
-  EXPECT_EQ(second.left.back().note, "already there: home " + UpperCase(home) + ", sysop JO SYSOP");
+  EXPECT_EQ(second.left.back().note, "already there: home " + doorkit::UpperCase(home) + ", sysop JO SYSOP");
   EXPECT_EQ(host_.Contents("bbs/hgport/HGP-MENU.ANS"), "<the sysop's own menu>\r\n");
   EXPECT_THAT(host_.Contents("bbs/hgport/HGP-CONF.CFG"), HasSubstr("\r\nJO SYSOP\r\n"));
 }
@@ -139,7 +140,7 @@ TEST_P(MakeHomeOnHost, FilesAlreadyThereInAnyCaseAreLeftAndEmptyOnesReplaced) {
   EXPECT_FALSE(host_.Exists("bbs/hgport/HGP-MENU.ANS")) << "no second menu beside the sysop's";
   EXPECT_FALSE(host_.Exists("bbs/hgport/MESSAGES"));
   EXPECT_EQ(host_.Contents("bbs/hgport/HGP-EXEC.ANS"), "<start-up>\r\n");
-  EXPECT_THAT(host_.Contents("bbs/hgport/HGP-CONF.CFG"), StartsWith(UpperCase(Home())));
+  EXPECT_THAT(host_.Contents("bbs/hgport/HGP-CONF.CFG"), StartsWith(doorkit::UpperCase(Home())));
   std::vector<std::string> left;
   for (const MakeHomeStep& step : result.left) left.push_back(step.path);
   EXPECT_THAT(left, ::testing::Contains(Home() + "/hgp-menu.ans"));

@@ -34,7 +34,7 @@ struct Visit {
 
 Visit CallToTheMenu(DoorHome& home, std::string_view name) {
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed(name);
+  call::CallerRecord caller = CallerNamed(name);
   CallHarness call;
   call.AfterSeeing("1.41.").Caller("q");
   const ExitReason reason = call.RunCall(caller, files);
@@ -108,7 +108,7 @@ TEST(Registry, WhenFullANewCallerIsToldAndLeavesByTheExitScreen) {
   home.Add("HGPUSERS.INF", full);
   home.Add("HGP-EXIT.ANS", testing::kExitPicture);
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   call.AfterSeeing("Enter: ").Caller("\r");
 
@@ -138,7 +138,7 @@ TEST(Registry, AFailureToOpenItEndsOnTheFatalErrorScreen) {
       home.host().SetReadOnly(std::string(DoorHome::kHome));
     }
     platform::Files files = home.FilesIn();
-    CallerRecord caller = CallerNamed("Jane Doe");
+    call::CallerRecord caller = CallerNamed("Jane Doe");
     CallHarness call;
     call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
 
@@ -179,7 +179,7 @@ TEST(Registry, APairTheDiskCannotTakeIsTakenBackWhole) {
     home.host().SetFreeSpace(c.room);
     if (c.error != 0) home.host().InjectError(home.PathOf("HGPUSERS.INF"), c.failing, c.error);
     platform::Files files = home.FilesIn();
-    CallerRecord caller = CallerNamed("Jane Doe");
+    call::CallerRecord caller = CallerNamed("Jane Doe");
     CallHarness call;
     call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
     EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
@@ -203,7 +203,7 @@ TEST(Registry, APairARealDiskCannotTakeIsTakenBack) {
     testing::FillDiskAt(before.size() + 5);  // "Jane " and no more
     platform::LinuxFileSystem host;
     platform::Files files(host, {}, home.str());
-    CallerRecord caller = CallerNamed("Jane Doe");
+    call::CallerRecord caller = CallerNamed("Jane Doe");
     CallHarness call;
     call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
     call.RunCall(caller, files);
@@ -236,11 +236,11 @@ TEST(Registry, NodesRegisteringAtOnceGetDifferentNumbers) {
       if (read(start[0], &go, 1) < 0) _exit(255);  // the parent closing its end starts all
       platform::LinuxFileSystem host;
       platform::Files files(host, {}, home.str());
-      CallerRecord caller = CallerNamed("New Caller " + std::to_string(node));
+      call::CallerRecord caller = CallerNamed("New Caller " + std::to_string(node));
       CallHarness call;
       int number = 255;
       call.RunKit([&](doorkit::DoorKit& kit) {
-        DoorCall door{kit, files, caller, "", "", false};
+        call::DoorCall door{kit, files, caller, "", "", false};
         number = std::stoi(RegisterCaller(door).value_or("255"));
       });
       _exit(number - 200);
@@ -300,7 +300,7 @@ TEST_P(LockOut, TurnsAwayOnlyTheCallersOnTheList) {
   home.Add("HGPUSERS.INF", registry);
   home.Add("LOCK-OUT.LST", c.list);
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed(c.caller);
+  call::CallerRecord caller = CallerNamed(c.caller);
   CallHarness call;
   call.AfterSeeing("1.41.").Caller("q");
 
@@ -329,7 +329,7 @@ TEST(LockOut, ANewCallerOnTheListIsRegisteredFirstThenRefused) {
   home.Add("LOCK-OUT.LST", "Jane Doe\r\n");
   home.Add("HGP-EXIT.ANS", testing::kExitPicture);
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   call.AfterSeeing("Enter: ").Caller("\r");
 

@@ -348,7 +348,7 @@ doorkit::ExitReason CallHarness::RunKit(const std::function<void(doorkit::DoorKi
 
 namespace hgp::testing {
 
-doorkit::ExitReason CallHarness::RunCall(startup::CallerRecord& caller, platform::Files& files) {
+doorkit::ExitReason CallHarness::RunCall(call::CallerRecord& caller, platform::Files& files) {
   return startup::RunCall(caller, doorkit::KitDevices{clock_, screen_, keyboard_, serial_, shell},
                           files,
                           [this](const std::string& message) { told_sysop_.push_back(message); });

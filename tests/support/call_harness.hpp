@@ -23,7 +23,7 @@
 #include "platform/local_screen.hpp"
 #include "serial/line_driver.hpp"
 #include "serial/serial_driver.hpp"
-#include "startup/caller_record.hpp"
+#include "call/caller_record.hpp"
 #include "startup/kit_tables.hpp"
 #include "support/fake_keyboard.hpp"
 
@@ -132,7 +132,7 @@ class CallHarness {
 
   // Runs a whole call of the door for `caller`, from the kit's start to the end of the
   // call, on `files`; the reason the call ended.
-  doorkit::ExitReason RunCall(startup::CallerRecord& caller, platform::Files& files);
+  doorkit::ExitReason RunCall(call::CallerRecord& caller, platform::Files& files);
 
   // What happened.
   const std::string& sent() const { return line_.sent_; }

@@ -35,10 +35,10 @@ platform::Files DoorHome::FilesIn(std::string_view start_directory) {
   return platform::Files(host_, platform::DriveMap{}, std::string(start_directory));
 }
 
-startup::CallerRecord CallerNamed(std::string_view name) {
-  startup::CallerRecord caller;
+call::CallerRecord CallerNamed(std::string_view name) {
+  call::CallerRecord caller;
   caller.DropFilePath = "DOOR.SYS";
-  caller.DropFileKind = startup::DropFileFormat::kDoorSys;
+  caller.DropFileKind = call::DropFileFormat::kDoorSys;
   caller.CallerName = std::string(name);
   caller.Alias = std::string(name);
   caller.PortText = "1";

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/files.hpp"
-#include "startup/caller_record.hpp"
+#include "call/caller_record.hpp"
 #include "support/memory_file_system.hpp"
 
 namespace hgp::testing {
@@ -39,6 +39,6 @@ class DoorHome {
 };
 
 // A remote caller as the drop file gives them.
-startup::CallerRecord CallerNamed(std::string_view name);
+call::CallerRecord CallerNamed(std::string_view name);
 
 }  // namespace hgp::testing

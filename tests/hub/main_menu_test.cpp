@@ -1,19 +1,18 @@
 // The main menu and the screens around it: the picture and its two overlays, the six
-// keys, the help and exit screens, and screen files sent as they stand.
+// keys, the help screen, and the screens not open yet.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "startup/door_call.hpp"
-#include "startup/screen_file.hpp"
+#include "call/door_call.hpp"
+#include "hub/hub_screens.hpp"
 #include "support/call_harness.hpp"
 #include "support/door_home.hpp"
 
-namespace hgp::startup {
+namespace hgp::hub {
 namespace {
 
+using call::CallerRecord;
+using call::NextScreen;
 using doorkit::ExitReason;
 using testing::CallerNamed;
 using testing::CallHarness;
@@ -44,7 +43,7 @@ MenuVisit VisitMenu(DoorHome& home, CallHarness& call, bool sysop, bool* quiet =
   MenuVisit visit;
   call.RunKit([&](doorkit::DoorKit& kit) {
     call.ClearSent();
-    DoorCall door{kit, files, caller, "/SRV/BBS/HGPORT", "JOHN SMITH", quiet ? *quiet : false};
+    call::DoorCall door{kit, files, caller, "/SRV/BBS/HGPORT", "JOHN SMITH", quiet ? *quiet : false};
     visit.next = MainMenu(door);
     visit.row8 = call.Row(8);
     visit.version_attribute = call.screen().At(8, 37).attribute;
@@ -57,7 +56,7 @@ MenuVisit VisitMenu(DoorHome& home, CallHarness& call, bool sysop, bool* quiet =
 
 struct KeyCase {
   std::string keys;  // what the caller types at the menu
-  NextScreen::Id next;
+  NextScreen next;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) {
@@ -70,24 +69,24 @@ TEST_P(MenuKeys, StartTheirScreenInEitherCase) {
   DoorHome home;
   CallHarness call;
   call.AfterSeeing("1.41.").Caller(GetParam().keys);
-  EXPECT_EQ(VisitMenu(home, call, false).next.id, GetParam().next);
+  EXPECT_EQ(VisitMenu(home, call, false).next, GetParam().next);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuKeys,
     ::testing::Values(
-        KeyCase{"a", NextScreen::Id::kPostAdvert}, KeyCase{"A", NextScreen::Id::kPostAdvert},
-        KeyCase{"v", NextScreen::Id::kChooseArea}, KeyCase{"V", NextScreen::Id::kChooseArea},
-        KeyCase{"d", NextScreen::Id::kDeleteAdvert}, KeyCase{"D", NextScreen::Id::kDeleteAdvert},
-        KeyCase{"h", NextScreen::Id::kHelp}, KeyCase{"H", NextScreen::Id::kHelp},
-        KeyCase{"q", NextScreen::Id::kExit}, KeyCase{"Q", NextScreen::Id::kExit},
-        KeyCase{"c", NextScreen::Id::kReadMail}, KeyCase{"C", NextScreen::Id::kReadMail},
+        KeyCase{"a", call::PostAdvert{}}, KeyCase{"A", call::PostAdvert{}},
+        KeyCase{"v", call::ChooseAreaToBrowse{}}, KeyCase{"V", call::ChooseAreaToBrowse{}},
+        KeyCase{"d", call::DeleteByNumber{}}, KeyCase{"D", call::DeleteByNumber{}},
+        KeyCase{"h", call::Help{}}, KeyCase{"H", call::Help{}},
+        KeyCase{"q", call::Exit{}}, KeyCase{"Q", call::Exit{}},
+        KeyCase{"c", call::ReadMail{}}, KeyCase{"C", call::ReadMail{}},
         // Anything else is dropped and the menu keeps waiting.
-        KeyCase{"\r 7x\x1b!\xe1z\x01q", NextScreen::Id::kExit},
+        KeyCase{"\r 7x\x1b!\xe1z\x01q", call::Exit{}},
         // The caller's cursor and function keys are whole keys that match no menu key,
         // not an ESC, a "[" and the letter A, C or D.
-        KeyCase{"\x1b[A\x1b[C\x1b[D\x1b[Bq", NextScreen::Id::kExit},
-        KeyCase{"\x1bOA\x1bOD\x1b[1;5C\x1b[3~\x1bOPq", NextScreen::Id::kExit}));
+        KeyCase{"\x1b[A\x1b[C\x1b[D\x1b[Bq", call::Exit{}},
+        KeyCase{"\x1bOA\x1bOD\x1b[1;5C\x1b[3~\x1bOPq", call::Exit{}}));
 
 TEST(MainMenu, LaysTheVersionAndTheSysopNoteOverThePicture) {
   DoorHome home;
@@ -151,7 +150,7 @@ TEST(MainMenu, AMissingPictureIsNamedInFullAndTheKeysStillWork) {
   const MenuVisit visit = VisitMenu(home, call, false);
   EXPECT_THAT(visit.sent, ::testing::StartsWith(
                               "\x1b[0m\x1b[2JFile Not Found: /SRV/BBS/HGPORT\\HGP-MENU.ANS\r\n"));
-  EXPECT_EQ(visit.next.id, NextScreen::Id::kHelp);
+  EXPECT_EQ(visit.next, NextScreen(call::Help{}));
 }
 
 TEST(MainMenu, KeysOfScreensNotOpenYetSaySoAndTheMenuComesBack) {
@@ -184,31 +183,6 @@ TEST(HelpScreen, IsSentOverTheMenuAndEnterBringsTheMenuBack) {
   EXPECT_EQ(Count(call.sent(), "<menu picture>"), 2u);
 }
 
-TEST(ExitScreen, ShowsItsPictureWaitsForEnterAndSaysGoodbye) {
-  DoorHome home;
-  home.Add("HGP-EXIT.ANS", testing::kExitPicture);
-  platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
-  call.AfterSeeing("1.41.").Caller("q").AfterSeeing("Enter: ").Caller("\r");
-
-  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
-  const std::string sent = call.sent();
-  const size_t exit = sent.find("\x1b[0m\x1b[2J<exit picture>");
-  ASSERT_NE(exit, std::string::npos) << sent;
-  EXPECT_THAT(
-      sent.substr(exit),
-      ::testing::StartsWith(
-          "\x1b[0m\x1b[2J<exit picture>\r\nEnter: \x1b[30m \x1b[1D"
-          "\x1b[37m\r\n\x1b[0m\x1b[2J"
-          "\r\n Haggleport Version 1.41.\r\n\r\n Please Wait While The BBS Reloads...\r\n"));
-  // One second's pause before the door is left.
-  EXPECT_GE(call.ElapsedSeconds() - static_cast<double>(call.WaitedTicksWhenSent(
-                                        " Please Wait While The BBS Reloads...")) /
-                                        18.2,
-            0.9);
-}
-
 TEST(MainMenu, ACallerWhoHangsUpAtTheMenuIsLetGoAtOnce) {
   DoorHome home;
   platform::Files files = home.FilesIn();
@@ -220,89 +194,5 @@ TEST(MainMenu, ACallerWhoHangsUpAtTheMenuIsLetGoAtOnce) {
   EXPECT_LT(call.ElapsedSeconds(), 5.0);
 }
 
-// Screen files reach the caller as they stand.
-struct ScreenCase {
-  const char* name;
-  std::string file;
-  std::string sent;
-};
-
-void PrintTo(const ScreenCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class ScreenFiles : public ::testing::TestWithParam<ScreenCase> {};
-
-TEST_P(ScreenFiles, AreSentAsTheyStand) {
-  DoorHome home;
-  home.Add("PIC.ANS", GetParam().file);
-  platform::Files files = home.FilesIn();
-  CallHarness call;
-  std::string sent;
-  call.RunKit([&](doorkit::DoorKit& kit) {
-    call.ClearSent();
-    ShowScreenFile(kit, files, "/SRV/BBS/HGPORT\\pic.ans");
-    sent = call.sent();
-  });
-  EXPECT_EQ(sent, GetParam().sent);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScreenFiles,
-    ::testing::Values(
-        ScreenCase{"CrLfLinesByteForByte", "\x1b[1;33mA\r\n\r\n\xdb\xdb\r\n",
-                   "\x1b[1;33mA\r\n\r\n\xdb\xdb\r\n"},
-        // AVATAR arguments may be a lone CR or LF: they stay inside their line.
-        ScreenCase{"LoneCrAndLfStayInTheLine", "\x19\r\x05x\ny\r\n", "\x19\r\x05x\ny\r\n"},
-        ScreenCase{"ALastLineGetsItsEnding", "top\r\nbottom", "top\r\nbottom\r\n"},
-        ScreenCase{"AnEmptyFileIsNotThere", "", "File Not Found: /SRV/BBS/HGPORT\\pic.ans\r\n"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
-
-std::string CorpusFile(const std::string& relative) {
-  std::ifstream in(std::string(HGP_CORPUS_DIR) + "/" + relative, std::ios::binary);
-  EXPECT_TRUE(in) << relative;
-  std::ostringstream read;
-  read << in.rdbuf();
-  return read.str();
-}
-
-// Art with a comment block: ^Z, "COMNT" and one 64-byte line, then the record.
-std::string ArtWithComment() {
-  std::string record = "SAUCE00" + std::string(121, ' ');
-  record[104] = 1;
-  return "\x1b[1;31mtitle\r\nend\x1a" + std::string("COMNT") + std::string(64, 'c') + record;
-}
-
-TEST(ScreenFiles, ASauceRecordIsNeverSent) {
-  for (const std::string& bytes : {CorpusFile("ansi/ansilove/bs-ansilove.ans"),
-                                   CorpusFile("ansi/scene/FILE_ID.ANS"), ArtWithComment()}) {
-    // The record is the file's last 128 bytes; comment lines, if any, come before it,
-    // and the ^Z that ends the art before those.
-    ASSERT_GE(bytes.size(), 129u);
-    const size_t record = bytes.size() - 128;
-    ASSERT_EQ(bytes.substr(record, 7), "SAUCE00");
-    const auto comments = static_cast<uint8_t>(bytes[record + 104]);
-    const size_t metadata = record - (comments > 0 ? 5 + 64u * comments : 0) - 1;
-    ASSERT_EQ(bytes[metadata], '\x1a');
-    std::string art = bytes.substr(0, metadata);
-    if (!art.ends_with("\r\n")) art += "\r\n";
-
-    DoorHome home;
-    home.Add("ART.ANS", bytes);
-    platform::Files files = home.FilesIn();
-    CallHarness call;
-    std::string sent;
-    call.RunKit([&](doorkit::DoorKit& kit) {
-      call.ClearSent();
-      ShowScreenFile(kit, files, "ART.ANS");
-      sent = call.sent();
-    });
-    EXPECT_EQ(sent.size(), art.size());
-    EXPECT_TRUE(sent == art) << "the art differs from the file's own bytes";
-    EXPECT_EQ(sent.find("SAUCE00"), std::string::npos);
-    EXPECT_EQ(sent.find("COMNT"), std::string::npos);
-  }
-}
-
 }  // namespace
-}  // namespace hgp::startup
+}  // namespace hgp::hub

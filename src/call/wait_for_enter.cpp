@@ -1,0 +1,13 @@
+#include "call/wait_for_enter.hpp"
+
+#include <string>
+
+namespace hgp::call {
+
+void WaitForEnter(doorkit::DoorKit& kit, std::string_view prompt, int foreground, int length) {
+  std::string answer;
+  int background = 0;
+  kit.InputLine(prompt, answer, foreground, background, length);
+}
+
+}  // namespace hgp::call
