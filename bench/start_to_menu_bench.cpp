@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.hpp"
 #include "support/door_process.hpp"
 #include "support/temp_directory.hpp"
 
@@ -23,17 +24,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRegistrySize = 32767;
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string TraderName(int number) {
   return "Trader " + std::to_string(number);
 }
 
 void MakeHome(const hgp::testing::TempDirectory& home) {
-  home.Write("HGP-CONF.CFG", Upper(home.str()) + "\r\nHARBOUR MASTER\r\n");
+  home.Write("HGP-CONF.CFG", hgp::platform::UpperCase(home.str()) + "\r\nHARBOUR MASTER\r\n");
   for (const auto& entry : fs::directory_iterator(fs::path(HGP_SOURCE_DIR) / "screens")) {
     if (entry.path().extension() == ".ANS") {
       fs::copy_file(entry.path(), home.path() / entry.path().filename());

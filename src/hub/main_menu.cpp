@@ -7,7 +7,7 @@
 #include "call/version.hpp"
 #include "call/wait_for_enter.hpp"
 #include "hub/hub_screens.hpp"
-#include "doorkit/output/door_text.hpp"
+#include "platform/text.hpp"
 
 namespace hgp::hub {
 
@@ -51,7 +51,7 @@ call::NextScreen MainMenu(call::DoorCall& call) {
     }
   }
   for (;;) {
-    const std::string key = doorkit::UpperCase(kit.PollKey());
+    const std::string key = platform::UpperCase(kit.PollKey());
     if (key.size() != 1) continue;
     for (const MenuKey& row : kMenuKeys) {
       if (row.key == key[0]) return row.next;

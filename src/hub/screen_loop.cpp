@@ -29,20 +29,19 @@ call::NextScreen NotOpenYet(call::DoorCall& call) {
 
 void RunScreens(call::DoorCall& call, call::NextScreen next) {
   for (;;) {
-    next = std::visit(
-        Screens{
-            [&](const call::MainMenu&) { return MainMenu(call); },
-            [&](const call::Help&) { return HelpScreen(call); },
-            [&](const call::Exit&) -> call::NextScreen { ExitScreen(call); },
-            [&](const call::PostAdvert&) { return NotOpenYet(call); },
-            [&](const call::ChooseAreaToBrowse&) { return NotOpenYet(call); },
-            [&](const call::Browse&) { return NotOpenYet(call); },
-            [&](const call::DeleteFromBrowse&) { return NotOpenYet(call); },
-            [&](const call::DeleteByNumber&) { return NotOpenYet(call); },
-            [&](const call::ReadMail&) { return NotOpenYet(call); },
-            [&](const call::WriteMessage&) { return NotOpenYet(call); },
-        },
-        next);
+    next = std::visit(Screens{
+                          [&](const call::MainMenu&) { return MainMenu(call); },
+                          [&](const call::Help&) { return HelpScreen(call); },
+                          [&](const call::Exit&) -> call::NextScreen { ExitScreen(call); },
+                          [&](const call::PostAdvert&) { return NotOpenYet(call); },
+                          [&](const call::ChooseAreaToBrowse&) { return NotOpenYet(call); },
+                          [&](const call::Browse&) { return NotOpenYet(call); },
+                          [&](const call::DeleteFromBrowse&) { return NotOpenYet(call); },
+                          [&](const call::DeleteByNumber&) { return NotOpenYet(call); },
+                          [&](const call::ReadMail&) { return NotOpenYet(call); },
+                          [&](const call::WriteMessage&) { return NotOpenYet(call); },
+                      },
+                      next);
   }
 }
 

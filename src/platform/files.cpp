@@ -6,30 +6,16 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/text.hpp"
+
 namespace hgp::platform {
 
 namespace {
 
 constexpr char kEndMark = '\x1A';  // ^Z, the DOS end-of-file mark
 
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-bool IsDriveLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 std::string Join(const std::string& directory, std::string_view name) {
@@ -88,11 +74,11 @@ Resolved Resolve(FileSystem& host, const DriveMap& drives, const std::string& cu
   std::string root;
   std::vector<Segment> segments;
   auto drive_root = [&drives](char letter) -> std::string {
-    auto found = drives.find(UpperAscii(letter));
+    auto found = drives.find(AsciiUpper(letter));
     if (found == drives.end()) found = drives.find(letter);
     return found == drives.end() ? std::string("/") : found->second;
   };
-  if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':') {
+  if (StartsWithDrive(path)) {
     // C:NAME (the current directory of drive C: under DOS) is taken at the drive's root:
     // the door keeps one current directory, a host path, not one per drive.
     root = drive_root(path[0]);
@@ -180,7 +166,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
     if (p < pattern.size() &&
-        (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
+        (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -355,8 +341,7 @@ std::string Files::HostPath(std::string_view path) const {
 
 bool Files::FindFirst(std::string_view pattern) const {
   size_t split = pattern.find_last_of("\\/");
-  if (split == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':' &&
-      IsDriveLetter(pattern[0])) {
+  if (split == std::string_view::npos && StartsWithDrive(pattern)) {
     split = 1;  // C:NAME
   }
   std::string_view name = split == std::string_view::npos ? pattern : pattern.substr(split + 1);

@@ -2,6 +2,7 @@
 #include "startup/command_line.hpp"
 
 #include "call/version.hpp"
+#include "platform/text.hpp"
 
 namespace hgp::startup {
 
@@ -12,13 +13,6 @@ constexpr std::string_view kDriveVariablePrefix = "HGP_DRIVE_";
 struct ParseFailure {
   std::string message;
 };
-
-bool IsDriveLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-char UpperLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 void SetConsole(CommandLine& command_line, const Setting& setting) {
   if (setting.value.empty()) {
@@ -54,12 +48,12 @@ void SetHome(CommandLine& command_line, const Setting& setting) {
 // --drive=X:DIR
 void SetDriveFromFlag(CommandLine& command_line, const Setting& setting) {
   const std::string& value = setting.value;
-  if (value.size() < 3 || !IsDriveLetter(value[0]) || value[1] != ':') {
+  if (value.size() < 3 || !platform::StartsWithDrive(value)) {
     throw ParseFailure{Spelled(setting) +
                        " is not a drive letter, a colon and a directory, as in " + setting.source +
                        "=C:/srv/bbs"};
   }
-  command_line.drives[UpperLetter(value[0])] = value.substr(2);
+  command_line.drives[platform::AsciiUpper(value[0])] = value.substr(2);
 }
 
 void SetMakeHome(CommandLine& command_line, const Setting& setting) {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "doorkit/output/door_text.hpp"
-#include "startup/kit_tables.hpp"
 #include "call/screen_file.hpp"
+#include "platform/text.hpp"
+#include "startup/kit_tables.hpp"
 
 namespace hgp::startup {
 
@@ -25,15 +25,15 @@ std::string AskSetupLine(doorkit::DoorKit& kit) {
 }  // namespace
 
 std::string HomeAnswer(std::string_view typed) {
-  std::string home(doorkit::TrimBlanks(typed));
+  std::string home(platform::TrimBlanks(typed));
   // A Linux sysop's trailing slash is the trailing backslash of a DOS path.
   if (!home.empty() && (home.back() == '\\' || home.back() == '/')) home.pop_back();
-  return std::string(doorkit::TrimBlanks(home));
+  return std::string(platform::TrimBlanks(home));
 }
 
 void WriteDoorConfig(platform::FileWriter& config, std::string_view home, std::string_view sysop) {
-  config.WriteLine(doorkit::UpperCase(home));
-  config.WriteLine(doorkit::UpperCase(sysop));
+  config.WriteLine(platform::UpperCase(home));
+  config.WriteLine(platform::UpperCase(sysop));
   config.WriteLine("");
   config.WriteLine("Line 1: Path To Haggleport Version " + std::string(call::kVersionText));
   config.WriteLine("Line 2: SysOp's Full Name For Password Override");
@@ -50,7 +50,8 @@ void ReadDoorConfig(call::DoorCall& call) {
       call.files.OpenForReading(kConfigFile, platform::LineBreaks::kCrLfOrLf, kConfigReadLimit);
   call.door_path = config.ReadLine();
   call.sysop_name = config.ReadLine();
-  call.caller.SysopMode = doorkit::UpperCase(call.caller.CallerName) == doorkit::UpperCase(call.sysop_name);
+  call.caller.SysopMode =
+      platform::UpperCase(call.caller.CallerName) == platform::UpperCase(call.sysop_name);
 }
 
 call::NextScreen FirstRunSetup(call::DoorCall& call) {
@@ -69,7 +70,7 @@ call::NextScreen FirstRunSetup(call::DoorCall& call) {
 
   kit.PrintLine("");
   kit.PrintLine("SysOp's Name As If Logged Into This Door: ");
-  const std::string sysop = std::string(doorkit::TrimBlanks(AskSetupLine(kit)));
+  const std::string sysop = std::string(platform::TrimBlanks(AskSetupLine(kit)));
 
   platform::FileWriter config = call.files.OpenForWriting(kConfigFile);
   WriteDoorConfig(config, home, sysop);

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.hpp"
 #include "call/door_call.hpp"
 #include "call/next_screen.hpp"
+#include "platform/files.hpp"
 
 namespace hgp::startup {
 

@@ -2,13 +2,13 @@
 // and EZYDROP.SEC line maps, and the clean-up of the name and alias.
 #include "startup/drop_file.hpp"
 
-#include <charconv>
 #include <exception>
 #include <span>
 
-#include "doorkit/output/door_text.hpp"
 #include "doorkit/output/proper_name.hpp"
 #include "platform/files.hpp"
+#include "platform/text.hpp"
+#include "platform/text_numbers.hpp"
 
 namespace hgp::startup {
 
@@ -41,9 +41,12 @@ constexpr FieldFromLine kDoorSysFields[] = {
 };
 
 constexpr FieldFromLine kEzydropFields[] = {
-    {&call::CallerRecord::PortText, 1, Take::kWhole},    {&call::CallerRecord::BaudText, 3, Take::kWhole},
-    {&call::CallerRecord::CallerName, 4, Take::kWhole},  {&call::CallerRecord::SecurityLevel, 7, Take::kWhole},
-    {&call::CallerRecord::MinutesLeft, 8, Take::kWhole}, {&call::CallerRecord::Alias, 11, Take::kWhole},
+    {&call::CallerRecord::PortText, 1, Take::kWhole},
+    {&call::CallerRecord::BaudText, 3, Take::kWhole},
+    {&call::CallerRecord::CallerName, 4, Take::kWhole},
+    {&call::CallerRecord::SecurityLevel, 7, Take::kWhole},
+    {&call::CallerRecord::MinutesLeft, 8, Take::kWhole},
+    {&call::CallerRecord::Alias, 11, Take::kWhole},
 };
 
 constexpr Layout kDoorSysLayout{kDoorSysFields, 19};
@@ -53,10 +56,6 @@ constexpr Layout kEzydropLayout{kEzydropFields, 8};
 // line 36 is one of the sysop's ";" notes, holds no alias. A long file may leave lines
 // 32 and 33 blank and still carry the alias on line 36.
 constexpr size_t kAliasLine = 36;
-
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
 
 std::string Taken(std::string_view line, Take take) {
   switch (take) {
@@ -92,9 +91,7 @@ DropFileError Failure(const std::string& path, DropFileError::Reason reason, std
 }  // namespace
 
 std::string DropFilePathFromTail(std::string_view tail) {
-  const size_t first = tail.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return doorkit::UpperCase(tail.substr(first));
+  return platform::UpperCase(platform::TrimLeadingBlanks(tail));
 }
 
 namespace {
@@ -123,7 +120,7 @@ call::DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
 }
 
 std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line) {
-  const std::string text = doorkit::UpperCase(doorkit::TrimBlanks(line));
+  const std::string text = platform::UpperCase(platform::TrimBlanks(line));
   if (text == "COM0:STDIO") {
     serial::LineSpec spec;
     spec.kind = serial::LineSpec::Kind::kStdio;
@@ -132,15 +129,12 @@ std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line) {
   constexpr std::string_view kSocket = "COM0:SOCKET";
   if (!text.starts_with(kSocket)) return std::nullopt;
   const std::string_view digits = std::string_view(text).substr(kSocket.size());
-  int handle = -1;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), handle);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-      handle < 0) {
-    return std::nullopt;
-  }
+  // The handle is read as --line=socket:N reads it.
+  const std::optional<int32_t> handle = platform::ReadDigitsOnly(digits, INT32_MAX);
+  if (!handle) return std::nullopt;
   serial::LineSpec spec;
   spec.kind = serial::LineSpec::Kind::kSocket;
-  spec.handle = handle;
+  spec.handle = *handle;
   return spec;
 }
 
@@ -204,10 +198,10 @@ DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
   }
   caller.EmulationText = "1";
   caller.Location.clear();
-  caller.CallerName = doorkit::ProperName(doorkit::TrimBlanks(caller.CallerName));
+  caller.CallerName = doorkit::ProperName(platform::TrimBlanks(caller.CallerName));
   // Adverts, and the right to delete them, hang on the alias: a blank one would make
   // every caller without an alias the owner of every such advert.
-  if (IsBlank(caller.Alias)) caller.Alias = caller.CallerName;
+  if (platform::IsBlank(caller.Alias)) caller.Alias = caller.CallerName;
   if (caller.Alias.empty()) {
     return Failure(path, DropFileError::Reason::kNoCallerName,
                    "neither the name line nor the alias line names the caller");

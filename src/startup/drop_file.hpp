@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "call/caller_record.hpp"
 #include "platform/file_system.hpp"
 #include "serial/line_driver.hpp"
-#include "call/caller_record.hpp"
 
 namespace hgp::startup {
 

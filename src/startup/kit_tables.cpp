@@ -94,7 +94,8 @@ void ReplaceStartUpMessages(doorkit::DoorKit& kit) {
 }
 
 std::string TitleBanner() {
-  return " Haggleport V" + std::string(call::kVersionText) + "  -  classified adverts for your board";
+  return " Haggleport V" + std::string(call::kVersionText) +
+         "  -  classified adverts for your board";
 }
 
 }  // namespace hgp::startup

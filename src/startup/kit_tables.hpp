@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "doorkit/control/door_kit.hpp"
 #include "call/caller_record.hpp"
 #include "call/version.hpp"
+#include "doorkit/control/door_kit.hpp"
 
 namespace hgp::startup {
 

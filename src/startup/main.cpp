@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "call/probe_file.hpp"
 #include "doorkit/control/door_kit.hpp"
 #include "platform/door_error.hpp"
 #include "platform/files.hpp"
@@ -34,7 +35,6 @@
 #include "startup/line_option.hpp"
 #include "startup/make_home.hpp"
 #include "startup/preview.hpp"
-#include "call/probe_file.hpp"
 #include "startup/start_up.hpp"
 #include "startup/sysop_report.hpp"
 

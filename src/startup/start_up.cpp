@@ -5,15 +5,15 @@
 #include <string>
 #include <system_error>
 
-#include "startup/caller_registry.hpp"
 #include "call/door_call.hpp"
+#include "call/probe_file.hpp"
+#include "call/screen_file.hpp"
 #include "call/wait_for_enter.hpp"
 #include "hub/hub_screens.hpp"
 #include "hub/screen_loop.hpp"
+#include "startup/caller_registry.hpp"
 #include "startup/door_config.hpp"
 #include "startup/kit_tables.hpp"
-#include "call/probe_file.hpp"
-#include "call/screen_file.hpp"
 
 namespace hgp::startup {
 
@@ -33,7 +33,8 @@ void ExecuteScreen(call::DoorCall& call) {
 
 // From the configuration to the first screen of the call.
 call::NextScreen FirstScreen(call::DoorCall& call) {
-  if (call::ProbeFile(call.files, kConfigFile) == call::Presence::kAbsent) return FirstRunSetup(call);
+  if (call::ProbeFile(call.files, kConfigFile) == call::Presence::kAbsent)
+    return FirstRunSetup(call);
   ReadDoorConfig(call);
   ExecuteScreen(call);
   if (!RegisterCaller(call)) {

@@ -3,11 +3,11 @@
 // the registry and the lock-out list.
 #pragma once
 
-#include "doorkit/control/door_kit.hpp"
-#include "platform/files.hpp"
 #include "call/caller_record.hpp"
 #include "call/door_call.hpp"
 #include "call/next_screen.hpp"
+#include "doorkit/control/door_kit.hpp"
+#include "platform/files.hpp"
 
 namespace hgp::startup {
 

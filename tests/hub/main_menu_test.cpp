@@ -43,7 +43,8 @@ MenuVisit VisitMenu(DoorHome& home, CallHarness& call, bool sysop, bool* quiet =
   MenuVisit visit;
   call.RunKit([&](doorkit::DoorKit& kit) {
     call.ClearSent();
-    call::DoorCall door{kit, files, caller, "/SRV/BBS/HGPORT", "JOHN SMITH", quiet ? *quiet : false};
+    call::DoorCall door{
+        kit, files, caller, "/SRV/BBS/HGPORT", "JOHN SMITH", quiet ? *quiet : false};
     visit.next = MainMenu(door);
     visit.row8 = call.Row(8);
     visit.version_attribute = call.screen().At(8, 37).attribute;
@@ -74,19 +75,19 @@ TEST_P(MenuKeys, StartTheirScreenInEitherCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuKeys,
-    ::testing::Values(
-        KeyCase{"a", call::PostAdvert{}}, KeyCase{"A", call::PostAdvert{}},
-        KeyCase{"v", call::ChooseAreaToBrowse{}}, KeyCase{"V", call::ChooseAreaToBrowse{}},
-        KeyCase{"d", call::DeleteByNumber{}}, KeyCase{"D", call::DeleteByNumber{}},
-        KeyCase{"h", call::Help{}}, KeyCase{"H", call::Help{}},
-        KeyCase{"q", call::Exit{}}, KeyCase{"Q", call::Exit{}},
-        KeyCase{"c", call::ReadMail{}}, KeyCase{"C", call::ReadMail{}},
-        // Anything else is dropped and the menu keeps waiting.
-        KeyCase{"\r 7x\x1b!\xe1z\x01q", call::Exit{}},
-        // The caller's cursor and function keys are whole keys that match no menu key,
-        // not an ESC, a "[" and the letter A, C or D.
-        KeyCase{"\x1b[A\x1b[C\x1b[D\x1b[Bq", call::Exit{}},
-        KeyCase{"\x1bOA\x1bOD\x1b[1;5C\x1b[3~\x1bOPq", call::Exit{}}));
+    ::testing::Values(KeyCase{"a", call::PostAdvert{}}, KeyCase{"A", call::PostAdvert{}},
+                      KeyCase{"v", call::ChooseAreaToBrowse{}},
+                      KeyCase{"V", call::ChooseAreaToBrowse{}},
+                      KeyCase{"d", call::DeleteByNumber{}}, KeyCase{"D", call::DeleteByNumber{}},
+                      KeyCase{"h", call::Help{}}, KeyCase{"H", call::Help{}},
+                      KeyCase{"q", call::Exit{}}, KeyCase{"Q", call::Exit{}},
+                      KeyCase{"c", call::ReadMail{}}, KeyCase{"C", call::ReadMail{}},
+                      // Anything else is dropped and the menu keeps waiting.
+                      KeyCase{"\r 7x\x1b!\xe1z\x01q", call::Exit{}},
+                      // The caller's cursor and function keys are whole keys that match no menu
+                      // key, not an ESC, a "[" and the letter A, C or D.
+                      KeyCase{"\x1b[A\x1b[C\x1b[D\x1b[Bq", call::Exit{}},
+                      KeyCase{"\x1bOA\x1bOD\x1b[1;5C\x1b[3~\x1bOPq", call::Exit{}}));
 
 TEST(MainMenu, LaysTheVersionAndTheSysopNoteOverThePicture) {
   DoorHome home;

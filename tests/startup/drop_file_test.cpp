@@ -86,25 +86,25 @@ struct RealFileCase {
 
 TEST(DropFile, ReadsTheRealDropFilesOfBoards) {
   const RealFileCase cases[] = {
-      {"cycon-odyssey_1994_DOOR.SYS", "C:\\BBS\\DOOR.SYS", call::DropFileFormat::kDoorSys, "0", "0 Baud",
-       "Corporal Clegg", "Corporal Clegg", "255", "32756"},
-      {"demoscene_mystic_DOOR.SYS", "C:\\MYSTIC\\TEMP1\\DOOR.SYS", call::DropFileFormat::kDoorSys, "1",
-       "38400 Baud", "Dexter Cellfish", "dexter", "255", "999"},
-      {"enigma_generated_DOOR.SYS", "/srv/enigma/drop/node3/DOOR.SYS", call::DropFileFormat::kDoorSys,
-       "1", "57600 Baud", "Corporal Clegg", "clegg", "30", "256"},
+      {"cycon-odyssey_1994_DOOR.SYS", "C:\\BBS\\DOOR.SYS", call::DropFileFormat::kDoorSys, "0",
+       "0 Baud", "Corporal Clegg", "Corporal Clegg", "255", "32756"},
+      {"demoscene_mystic_DOOR.SYS", "C:\\MYSTIC\\TEMP1\\DOOR.SYS", call::DropFileFormat::kDoorSys,
+       "1", "38400 Baud", "Dexter Cellfish", "dexter", "255", "999"},
+      {"enigma_generated_DOOR.SYS", "/srv/enigma/drop/node3/DOOR.SYS",
+       call::DropFileFormat::kDoorSys, "1", "57600 Baud", "Corporal Clegg", "clegg", "30", "256"},
       // Mixed CR LF and LF endings, hand-edited past line 32.
-      {"space-ace_DOOR.SYS", "door.sys", call::DropFileFormat::kDoorSys, "0", "38400 Baud", "Bean Zilla",
-       "Sysop", "99", "452"},
+      {"space-ace_DOOR.SYS", "door.sys", call::DropFileFormat::kDoorSys, "0", "38400 Baud",
+       "Bean Zilla", "Sysop", "99", "452"},
       // 31 lines, two blank ones and the sysop's ';' notes: no alias, so the name.
       {"EDandD_DOOR.SYS", "C:\\EDANDD\\DOOR.SYS", call::DropFileFormat::kDoorSys, "0", "0 Baud",
        "John Stephenson", "John Stephenson", "100", "1440"},
       // 31 lines with LF alone, and "COM4" without its colon.
       {"roo_DOOR.SYS", "/home/bbs/roo/door.sys", call::DropFileFormat::kDoorSys, "4", "19200 Baud",
        "Frank Boyd", "Frank Boyd", "9", "998"},
-      {"handmade_remote_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", call::DropFileFormat::kEzydropSec, "2",
-       "2400", "Mary-Ann O'Brien", "MaryAnn", "100", "45"},
-      {"handmade_local_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", call::DropFileFormat::kEzydropSec, "0", "0",
-       "Sysop Name", "The Sysop", "65535", "999"},
+      {"handmade_remote_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", call::DropFileFormat::kEzydropSec,
+       "2", "2400", "Mary-Ann O'Brien", "MaryAnn", "100", "45"},
+      {"handmade_local_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", call::DropFileFormat::kEzydropSec, "0",
+       "0", "Sysop Name", "The Sysop", "65535", "999"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -260,17 +260,12 @@ TEST(DropFile, LineOneNamesTheLineOnlyInTheComZeroForms) {
     int handle;
   };
   const Case cases[] = {
-      {"COM0:STDIO", Kind::kStdio, -1},
-      {"com0:stdio ", Kind::kStdio, -1},
-      {"COM0:SOCKET7", Kind::kSocket, 7},
-      {"COM0:socket12", Kind::kSocket, 12},
-      {"COM0:SOCKET", std::nullopt, 0},
-      {"COM0:SOCKETX", std::nullopt, 0},
-      {"COM0:SOCKET-1", std::nullopt, 0},
-      {"COM0:SOCKET7X", std::nullopt, 0},
-      {"COM0:SOCKET99999999999", std::nullopt, 0},
-      {"COM1:STDIO", std::nullopt, 0},
-      {"COM1:", std::nullopt, 0},
+      {"COM0:STDIO", Kind::kStdio, -1},   {"com0:stdio ", Kind::kStdio, -1},
+      {"COM0:SOCKET7", Kind::kSocket, 7}, {"COM0:socket12", Kind::kSocket, 12},
+      {"COM0:SOCKET", std::nullopt, 0},   {"COM0:SOCKETX", std::nullopt, 0},
+      {"COM0:SOCKET-1", std::nullopt, 0}, {"COM0:SOCKET-0", std::nullopt, 0},
+      {"COM0:SOCKET7X", std::nullopt, 0}, {"COM0:SOCKET99999999999", std::nullopt, 0},
+      {"COM1:STDIO", std::nullopt, 0},    {"COM1:", std::nullopt, 0},
       {"COM0:", std::nullopt, 0},
   };
   for (const auto& c : cases) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/output/door_text.hpp"
+#include "platform/text.hpp"
 #include "startup/command_line.hpp"
 #include "startup/door_config.hpp"
 #include "startup/start_up.hpp"
@@ -69,7 +69,7 @@ TEST(MakeHome, WritesTheConfigurationTheSetUpWritesForTheSameAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
     const std::string expected = ConfigTheSetupWrites(c.directory, c.sysop);
-    ASSERT_THAT(expected, StartsWith(doorkit::UpperCase(HomeAnswer(c.directory)) + "\r\n"));
+    ASSERT_THAT(expected, StartsWith(platform::UpperCase(HomeAnswer(c.directory)) + "\r\n"));
 
     testing::MemoryFileSystem host;
     host.AddDirectory("/srv/start");
@@ -122,7 +122,8 @@ TEST_P(MakeHomeOnHost, MakesEverythingOnTheWayThenASecondRunChangesNothing) {
   ASSERT_EQ(second.error, "");
   EXPECT_EQ(Made(second), "");
   EXPECT_EQ(second.left.size(), 3u + kShipped.size() + 1u);
-  EXPECT_EQ(second.left.back().note, "already there: home " + doorkit::UpperCase(home) + ", sysop JO SYSOP");
+  EXPECT_EQ(second.left.back().note,
+            "already there: home " + platform::UpperCase(home) + ", sysop JO SYSOP");
   EXPECT_EQ(host_.Contents("bbs/hgport/HGP-MENU.ANS"), "<the sysop's own menu>\r\n");
   EXPECT_THAT(host_.Contents("bbs/hgport/HGP-CONF.CFG"), HasSubstr("\r\nJO SYSOP\r\n"));
 }
@@ -140,7 +141,7 @@ TEST_P(MakeHomeOnHost, FilesAlreadyThereInAnyCaseAreLeftAndEmptyOnesReplaced) {
   EXPECT_FALSE(host_.Exists("bbs/hgport/HGP-MENU.ANS")) << "no second menu beside the sysop's";
   EXPECT_FALSE(host_.Exists("bbs/hgport/MESSAGES"));
   EXPECT_EQ(host_.Contents("bbs/hgport/HGP-EXEC.ANS"), "<start-up>\r\n");
-  EXPECT_THAT(host_.Contents("bbs/hgport/HGP-CONF.CFG"), StartsWith(doorkit::UpperCase(Home())));
+  EXPECT_THAT(host_.Contents("bbs/hgport/HGP-CONF.CFG"), StartsWith(platform::UpperCase(Home())));
   std::vector<std::string> left;
   for (const MakeHomeStep& step : result.left) left.push_back(step.path);
   EXPECT_THAT(left, ::testing::Contains(Home() + "/hgp-menu.ans"));

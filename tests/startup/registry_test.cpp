@@ -88,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "Jane Doe\r\n 5\r\n"},
         RegistryCase{"NamesMatchWholeAndInTheirCase", "Jane Doe Jr\r\n1\r\nJANE DOE\r\n2\r\n",
                      "Jane Doe", "003", "Jane Doe Jr\r\n1\r\nJANE DOE\r\n2\r\nJane Doe\r\n3\r\n"},
+        // The last number line counts by its leading digits; a line without any counts as 0.
+        RegistryCase{"ANumberLineCountsByItsLeadingDigits", "Ann\r\n12abc\r\n", "Jane Doe", "013",
+                     "Ann\r\n12abc\r\nJane Doe\r\n13\r\n"},
+        RegistryCase{"ANumberLineWithoutDigitsCountsAsNone", "Ann\r\n-5\r\n", "Jane Doe", "001",
+                     "Ann\r\n-5\r\nJane Doe\r\n1\r\n"},
         RegistryCase{"FourDigitsStayAsTheyAre", "Ann\r\n1041\r\n", "Jane Doe", "1042",
                      "Ann\r\n1041\r\nJane Doe\r\n1042\r\n"},
         RegistryCase{"ALastLineWithoutItsEndingIsEndedFirst", "Ann\r\n1\nBob\n2", "Jane Doe", "003",

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "call/caller_record.hpp"
 #include "doorkit/control/door_kit.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -23,7 +24,6 @@
 #include "platform/local_screen.hpp"
 #include "serial/line_driver.hpp"
 #include "serial/serial_driver.hpp"
-#include "call/caller_record.hpp"
 #include "startup/kit_tables.hpp"
 #include "support/fake_keyboard.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/files.hpp"
 #include "call/caller_record.hpp"
+#include "platform/files.hpp"
 #include "support/memory_file_system.hpp"
 
 namespace hgp::testing {

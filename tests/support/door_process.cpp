@@ -20,6 +20,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/text.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::testing {
@@ -374,9 +375,7 @@ std::string WithCallerName(const std::string& door_sys, const std::string& name)
 
 void MakeConfiguredHome(const TempDirectory& home, const std::filesystem::path& screens,
                         int minutes) {
-  std::string path = home.str();
-  for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  home.Write("HGP-CONF.CFG", path + "\r\nTHE HARBOUR MASTER\r\n\r\n");
+  home.Write("HGP-CONF.CFG", platform::UpperCase(home.str()) + "\r\nTHE HARBOUR MASTER\r\n\r\n");
   std::filesystem::create_directories(home.path() / "MESSAGES");
   std::filesystem::create_directories(home.path() / "ADDS");
   for (const auto& entry : std::filesystem::directory_iterator(screens)) {

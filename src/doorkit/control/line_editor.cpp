@@ -4,7 +4,7 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
-#include "doorkit/output/door_text.hpp"
+#include "platform/text.hpp"
 
 namespace hgp::doorkit {
 
@@ -33,7 +33,7 @@ void DoorKit::InputLine(std::string_view prompt, std::string& result, int& foreg
   for (;;) {
     WaitKey();
     char key = ReadLineKey()[0];
-    if (upper_case) key = AsciiUpper(key);
+    if (upper_case) key = platform::AsciiUpper(key);
     if (key == kNul) continue;  // an extended local key
     if (key == kCarriageReturn) break;
     if (key == kEscape) {

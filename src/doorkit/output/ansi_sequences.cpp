@@ -5,6 +5,7 @@
 #include <array>
 
 #include "doorkit/output/emulator.hpp"
+#include "platform/pc_colours.hpp"
 
 namespace hgp::doorkit {
 
@@ -15,9 +16,6 @@ struct LocalEmulator::AnsiRow {
 };
 
 namespace {
-
-// ANSI numbers its colours black, red, green, yellow, blue, magenta, cyan, white.
-constexpr std::array<uint8_t, 8> kPcColourOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr uint8_t kEndOfMusic = 14;
 constexpr uint8_t kEscape = 27;
@@ -47,11 +45,11 @@ constexpr ColourRow kColourRules[] = {
      }},
     {30, 37, ColourKind::kColourOnly,
      [](uint8_t a, int v) -> uint8_t {
-       return static_cast<uint8_t>((a & 0xF8) | kPcColourOfAnsi[v - 30]);
+       return static_cast<uint8_t>((a & 0xF8) | platform::PcColourOfAnsi(v - 30));
      }},
     {40, 47, ColourKind::kColourOnly,
      [](uint8_t a, int v) -> uint8_t {
-       return static_cast<uint8_t>((a & 0x8F) | (kPcColourOfAnsi[v - 40] << 4));
+       return static_cast<uint8_t>((a & 0x8F) | (platform::PcColourOfAnsi(v - 40) << 4));
      }},
 };
 
