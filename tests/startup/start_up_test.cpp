@@ -334,6 +334,13 @@ class RegistryReadFails final : public platform::FileSystem {
            std::unique_ptr<platform::FileHandle>& handle) override {
     return real_.Open(path, mode, handle);
   }
+  int CreateTemporary(const std::string& directory, std::string& path,
+                      std::unique_ptr<platform::FileHandle>& handle) override {
+    return real_.CreateTemporary(directory, path, handle);
+  }
+  int Link(const std::string& existing, const std::string& new_path) override {
+    return real_.Link(existing, new_path);
+  }
   int Remove(const std::string& path) override { return real_.Remove(path); }
   int MakeDirectory(const std::string& path) override { return real_.MakeDirectory(path); }
   int CheckDirectory(const std::string& path) override { return real_.CheckDirectory(path); }
