@@ -13,6 +13,7 @@
 
 #include "platform/text.hpp"
 #include "support/door_process.hpp"
+#include "support/drop_files.hpp"
 #include "support/temp_directory.hpp"
 
 namespace {
@@ -40,9 +41,8 @@ void MakeHome(const hgp::testing::TempDirectory& home) {
     registry += TraderName(number) + "\r\n" + std::to_string(number) + "\r\n";
   }
   home.Write("HGPUSERS.INF", registry);
-  const std::string door_sys = hgp::testing::ReadFileBytes(fs::path(HGP_CORPUS_DIR) / "dropfiles" /
-                                                           "enigma_generated_DOOR.SYS");
-  home.Write("DOOR.SYS", hgp::testing::WithCallerName(door_sys, TraderName(kRegistrySize)));
+  home.Write("DOOR.SYS", hgp::testing::WithCallerName(hgp::testing::CorpusDoorSys(),
+                                                      TraderName(kRegistrySize)));
 }
 
 struct RunTimes {

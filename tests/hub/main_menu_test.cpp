@@ -7,6 +7,7 @@
 #include "hub/hub_screens.hpp"
 #include "support/call_harness.hpp"
 #include "support/door_home.hpp"
+#include "support/screen_rig.hpp"
 
 namespace hgp::hub {
 namespace {
@@ -19,6 +20,7 @@ using testing::CallHarness;
 using testing::DoorHome;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing::ScreenRig;
 
 size_t Count(const std::string& text, std::string_view part) {
   size_t count = 0;
@@ -36,22 +38,18 @@ struct MenuVisit {
   std::string sent;
 };
 
-MenuVisit VisitMenu(DoorHome& home, CallHarness& call, bool sysop, bool* quiet = nullptr) {
-  platform::Files files = home.FilesIn("/srv");
-  CallerRecord caller = CallerNamed("John Smith");
-  caller.SysopMode = sysop;
+MenuVisit VisitMenu(ScreenRig& rig, bool sysop, bool* quiet = nullptr) {
+  rig.start_directory = "/srv";  // the menu makes DoorPath the current directory
+  rig.caller.SysopMode = sysop;
+  rig.quiet_menu = quiet ? *quiet : false;
   MenuVisit visit;
-  call.RunKit([&](doorkit::DoorKit& kit) {
-    call.ClearSent();
-    call::DoorCall door{
-        kit, files, caller, "/SRV/BBS/HGPORT", "JOHN SMITH", quiet ? *quiet : false};
-    visit.next = MainMenu(door);
-    visit.row8 = call.Row(8);
-    visit.version_attribute = call.screen().At(8, 37).attribute;
-    visit.row20 = call.Row(20);
-    visit.sent = call.sent();
-    if (quiet) *quiet = door.quiet_menu;
-  });
+  visit.next = rig.Run(MainMenu).value_or(call::Exit{});
+  EXPECT_FALSE(rig.exit_reason().has_value()) << "the call ended at the menu";
+  visit.row8 = rig.Row(8);
+  visit.version_attribute = rig.screen().At(8, 37).attribute;
+  visit.row20 = rig.Row(20);
+  visit.sent = rig.sent();
+  if (quiet) *quiet = rig.quiet_menu;
   return visit;
 }
 
@@ -67,10 +65,9 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
 class MenuKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(MenuKeys, StartTheirScreenInEitherCase) {
-  DoorHome home;
-  CallHarness call;
-  call.AfterSeeing("1.41.").Caller(GetParam().keys);
-  EXPECT_EQ(VisitMenu(home, call, false).next, GetParam().next);
+  ScreenRig rig("John Smith");
+  rig.Types(GetParam().keys);
+  EXPECT_EQ(VisitMenu(rig, false).next, GetParam().next);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,10 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"\x1bOA\x1bOD\x1b[1;5C\x1b[3~\x1bOPq", call::Exit{}}));
 
 TEST(MainMenu, LaysTheVersionAndTheSysopNoteOverThePicture) {
-  DoorHome home;
-  CallHarness call;
-  call.AfterSeeing("1.41.").Caller("q");
-  const MenuVisit visit = VisitMenu(home, call, true);
+  ScreenRig rig("John Smith");
+  rig.Types("q");
+  const MenuVisit visit = VisitMenu(rig, true);
   EXPECT_THAT(visit.sent,
               ::testing::StartsWith("\x1b[0m\x1b[2J" + std::string(testing::kMenuPicture)));
   ASSERT_GE(visit.row8.size(), 41u) << visit.row8;
@@ -106,49 +102,42 @@ TEST(MainMenu, LaysTheVersionAndTheSysopNoteOverThePicture) {
 }
 
 TEST(MainMenu, ShowsNoSysopNoteToOtherCallers) {
-  DoorHome home;
-  CallHarness call;
-  call.AfterSeeing("1.41.").Caller("q");
-  const MenuVisit visit = VisitMenu(home, call, false);
+  ScreenRig rig("John Smith");
+  rig.Types("q");
+  const MenuVisit visit = VisitMenu(rig, false);
   EXPECT_EQ(visit.row8.substr(36), "1.41.");
   EXPECT_EQ(visit.row20, "");
 }
 
 TEST(MainMenu, QuietMenuShowsOnlyThePictureForTheRestOfTheCall) {
-  DoorHome home;
-  home.Add("HGP-QIET.USR", "x");
+  ScreenRig rig("John Smith");
+  rig.home.Add("HGP-QIET.USR", "x");
   bool quiet = false;
-  {
-    CallHarness call;
-    call.AfterSeeing("<menu picture>").Caller("q");
-    const MenuVisit visit = VisitMenu(home, call, true, &quiet);
-    EXPECT_EQ(visit.row8, "");
-    EXPECT_EQ(visit.row20, "");
-    EXPECT_THAT(visit.sent, Not(HasSubstr("1.41.")));
-    EXPECT_TRUE(quiet);
-  }
+  rig.Types("q");
+  const MenuVisit visit = VisitMenu(rig, true, &quiet);
+  EXPECT_EQ(visit.row8, "");
+  EXPECT_EQ(visit.row20, "");
+  EXPECT_THAT(visit.sent, Not(HasSubstr("1.41.")));
+  EXPECT_TRUE(quiet);
   // Gone from the home, but the call stays quiet.
-  home.Remove("HGP-QIET.USR");
-  CallHarness call;
-  call.AfterSeeing("<menu picture>").Caller("q");
-  EXPECT_THAT(VisitMenu(home, call, true, &quiet).sent, Not(HasSubstr("1.41.")));
+  rig.home.Remove("HGP-QIET.USR");
+  rig.Types("q");
+  EXPECT_THAT(VisitMenu(rig, true, &quiet).sent, Not(HasSubstr("1.41.")));
 }
 
 TEST(MainMenu, AnEmptyQuietFileIsDeletedAndCountsForNothing) {
-  DoorHome home;
-  home.Add("HGP-QIET.USR", "");
-  CallHarness call;
-  call.AfterSeeing("1.41.").Caller("q");
-  EXPECT_EQ(VisitMenu(home, call, false).row8.substr(36), "1.41.");
-  EXPECT_FALSE(home.Has("HGP-QIET.USR"));
+  ScreenRig rig("John Smith");
+  rig.home.Add("HGP-QIET.USR", "");
+  rig.Types("q");
+  EXPECT_EQ(VisitMenu(rig, false).row8.substr(36), "1.41.");
+  EXPECT_FALSE(rig.home.Has("HGP-QIET.USR"));
 }
 
 TEST(MainMenu, AMissingPictureIsNamedInFullAndTheKeysStillWork) {
-  DoorHome home;
-  home.Remove("HGP-MENU.ANS");
-  CallHarness call;
-  call.AfterSeeing("1.41.").Caller("h");
-  const MenuVisit visit = VisitMenu(home, call, false);
+  ScreenRig rig("John Smith");
+  rig.home.Remove("HGP-MENU.ANS");
+  rig.Types("h");
+  const MenuVisit visit = VisitMenu(rig, false);
   EXPECT_THAT(visit.sent, ::testing::StartsWith(
                               "\x1b[0m\x1b[2JFile Not Found: /SRV/BBS/HGPORT\\HGP-MENU.ANS\r\n"));
   EXPECT_EQ(visit.next, NextScreen(call::Help{}));

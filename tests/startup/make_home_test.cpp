@@ -17,6 +17,7 @@
 #include "support/call_harness.hpp"
 #include "support/door_home.hpp"
 #include "support/door_process.hpp"
+#include "support/drop_files.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/shell_command.hpp"
 #include "support/temp_directory.hpp"
@@ -254,9 +255,7 @@ TEST(MakeHomeProgram, MakesAHomeACallerThenUsesInSysopMode) {
   EXPECT_THAT(again.out, ::testing::Not(HasSubstr("made ")));
 
   // The drop file an ENiGMA board wrote, for the sysop.
-  const std::string door_sys =
-      testing::ReadFileBytes(std::string(HGP_CORPUS_DIR) + "/dropfiles/enigma_generated_DOOR.SYS");
-  temp.Write("node1/DOOR.SYS", testing::WithCallerName(door_sys, "JO SYSOP"));
+  temp.Write("node1/DOOR.SYS", testing::WithCallerName(testing::CorpusDoorSys(), "JO SYSOP"));
   testing::DoorStart start;
   start.program = HGP_PROGRAM;
   start.arguments = {"--home=" + home, (temp.path() / "node1/DOOR.SYS").string()};

@@ -7,33 +7,13 @@
 #include <stdexcept>
 
 #include "startup/start_up.hpp"
+#include "support/line_proxy.hpp"
 
 namespace hgp::testing {
 
 namespace {
 // A call that has not ended after this much fake time is a door that never stops.
 constexpr uint64_t kRunawayTicks = 3ull * platform::kTicksPerDay;
-
-// A proxy, so the harness keeps its line after the serial driver lets go of it.
-class LineProxy final : public serial::LineDriver {
- public:
-  explicit LineProxy(FakeLine& line) : line_(line) {}
-  bool CarrierLost() override { return line_.CarrierLost(); }
-  bool CharsWaiting() override { return line_.CharsWaiting(); }
-  uint8_t ReadChar() override { return line_.ReadChar(); }
-  void Send(std::string_view bytes) override { line_.Send(bytes); }
-  size_t Unsent() const override { return line_.Unsent(); }
-  void ContinueSending() override { line_.ContinueSending(); }
-  uint64_t BytesTaken() const override { return line_.BytesTaken(); }
-  int OutputWaitDescriptor() const override { return line_.OutputWaitDescriptor(); }
-  void SetDtr(bool raised) override { line_.SetDtr(raised); }
-  void PurgeInput() override { line_.PurgeInput(); }
-  void Close() override { line_.Close(); }
-  int WaitDescriptor() const override { return line_.WaitDescriptor(); }
-
- private:
-  FakeLine& line_;
-};
 }  // namespace
 
 uint32_t TicksAt(int hours, int minutes, int seconds) {
@@ -48,6 +28,7 @@ void FakeLine::TakeIn() {
 
 bool FakeLine::CarrierLost() {
   call_.LineLooked(false);
+  call_.CarrierChecked();
   TakeIn();
   if (carrier_lost_) unsent_.clear();
   return carrier_lost_;
@@ -55,6 +36,7 @@ bool FakeLine::CarrierLost() {
 
 bool FakeLine::CharsWaiting() {
   call_.LineLooked(false);
+  call_.KeysLookedFor();
   if (input_.empty()) TakeIn();
   call_.LineLooked(input_.empty());
   return !input_.empty();
@@ -172,6 +154,10 @@ CallHarness& CallHarness::Idle(double seconds) {
   steps_.push_back({Step::Kind::kIdle, {}, {}, ticks, 0});
   return *this;
 }
+CallHarness& CallHarness::DropCarrierAfterCheck() {
+  steps_.push_back({Step::Kind::kDropCarrierAfterCheck, {}, {}, 0, 0});
+  return *this;
+}
 CallHarness& CallHarness::DropCarrier() {
   steps_.push_back({Step::Kind::kDropCarrier, {}, {}, 0, 0});
   return *this;
@@ -207,6 +193,21 @@ bool CallHarness::SourceReady(std::span<const platform::WaitSource> sources) con
 
 void CallHarness::AddSource(int descriptor, std::function<bool()> ready) {
   extra_sources_.emplace_back(descriptor, std::move(ready));
+}
+
+void CallHarness::CarrierChecked() {
+  if (!line_.carrier_lost_ && !steps_.empty() &&
+      steps_.front().kind == Step::Kind::kDropCarrierAfterCheck) {
+    drop_at_next_key_look_ = true;
+  }
+}
+
+void CallHarness::KeysLookedFor() {
+  if (!drop_at_next_key_look_) return;
+  drop_at_next_key_look_ = false;
+  line_.carrier_lost_ = true;
+  steps_.pop_front();
+  last_delivery_ = waited_ticks_;
 }
 
 void CallHarness::LineLooked(bool found_none) {
@@ -251,6 +252,7 @@ bool CallHarness::Deliver() {
         for (char c : step.text) line_.arrived_.push_back(static_cast<uint8_t>(c));
         break;
       case Step::Kind::kCallerBetweenLooks:
+      case Step::Kind::kDropCarrierAfterCheck:
         return false;  // comes only at the door's next look at the line
       case Step::Kind::kStopReading:
         line_.stalled_ = true;

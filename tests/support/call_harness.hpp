@@ -118,7 +118,10 @@ class CallHarness {
   CallHarness& AfterSeeing(std::string_view text);  // until the door has shown the text
   CallHarness& Idle(double seconds);                // nobody types for this long
   CallHarness& DropCarrier();                       // the caller hangs up
-  CallHarness& Signal(int signal_number);           // the BBS signals the door
+  // The caller hangs up in the narrowest of moments: just after the door has found the
+  // carrier there, before its next look for keys, which is where the line finds it gone.
+  CallHarness& DropCarrierAfterCheck();
+  CallHarness& Signal(int signal_number);  // the BBS signals the door
 
   // The sysop's shell for Alt-J; none unless a test gives one.
   platform::Shell* shell = nullptr;
@@ -171,6 +174,9 @@ class CallHarness {
   void DoorWaits(std::span<const platform::WaitSource> sources, int max_ticks);
   // The line found no key waiting (`found` false), or was asked something else.
   void LineLooked(bool found_none);
+  // The line was asked for its carrier, or for keys.
+  void CarrierChecked();
+  void KeysLookedFor();
   // A descriptor a test's own fake (a shell) stands for, and whether it is ready.
   void AddSource(int descriptor, std::function<bool()> ready);
 
@@ -187,6 +193,7 @@ class CallHarness {
       kAfterSeeing,
       kIdle,
       kDropCarrier,
+      kDropCarrierAfterCheck,
       kSignal,
       kStopReading,
       kReadAgain
@@ -212,6 +219,7 @@ class CallHarness {
   std::vector<std::string> status_rows_;
   std::vector<std::string> told_sysop_;
   bool line_found_none_ = false;
+  bool drop_at_next_key_look_ = false;
   uint64_t last_delivery_ = 0;
   std::vector<std::pair<int, std::function<bool()>>> extra_sources_;
 

@@ -4,6 +4,8 @@ namespace hgp::testing {
 
 DoorHome::DoorHome() {
   host_.AddDirectory(std::string(kHome));
+  host_.AddDirectory(PathOf("ADDS"));
+  host_.AddDirectory(PathOf("MESSAGES"));
   Add("HGP-CONF.CFG",
       "/SRV/BBS/HGPORT\r\nJOHN SMITH\r\n\r\nLine 1: Path To Haggleport Version 1.41\r\n"
       "Line 2: SysOp's Full Name For Password Override\r\nLine 3: [Blank]\r\n");

@@ -20,7 +20,7 @@ inline constexpr std::string_view kExecPicture = "<start-up picture>\r\n";
 class DoorHome {
  public:
   // The home /srv/bbs/hgport with a configuration naming it and JOHN SMITH the sysop,
-  // and the menu and help screens.
+  // the menu and help screens, and the ADDS and MESSAGES directories the set-up makes.
   DoorHome();
 
   static constexpr std::string_view kHome = "/srv/bbs/hgport";
