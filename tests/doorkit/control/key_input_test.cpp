@@ -233,6 +233,24 @@ TEST(PurgeInputTest, DropsWhatBothSidesHaveTyped) {
   EXPECT_EQ(key, "k");
 }
 
+// The line finds the caller gone while the door looks for keys on its way to sleep: the
+// line then has no descriptor to wake the sleep, so the door must not sleep at all.
+TEST(PollKeyTest, ACallerGoneJustBeforeTheSleepIsLetGoWithoutSleeping) {
+  CallHarness call;
+  call.Idle(5).DropCarrierAfterCheck();
+  uint64_t carrier_loss_ticks = 0;
+  call.tune_tables = [&](doorkit::DoorMessages&, doorkit::DoorSettings& settings) {
+    carrier_loss_ticks = static_cast<uint64_t>(settings[setting::kCarrierLossTicks]);
+  };
+  ExitReason reason = call.RunKit([](DoorKit& kit) {
+    for (;;) kit.PollKey();
+  });
+  EXPECT_EQ(reason, ExitReason::kCarrierLost);
+  EXPECT_TRUE(call.script_done()) << "the hang-up came";
+  // Only the kit's pause after a lost carrier, and nothing of the sleep it was going to.
+  EXPECT_LE(call.waited_ticks() - call.last_delivery(), carrier_loss_ticks + 1);
+}
+
 TEST(PollKeyTest, NoticesADroppedCallerWithoutWaitingForTheTimeLimit) {
   CallHarness call;
   call.Idle(5).DropCarrier();
