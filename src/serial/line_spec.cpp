@@ -24,7 +24,11 @@ std::optional<LineSpec> ParseTcp(std::string_view rest) {
     port = rest.substr(colon + 1);
   }
   std::optional<int32_t> number = platform::ReadDigitsOnly(port, 65535);
-  if (host.empty() || !number || *number == 0) return std::nullopt;
+  // Brackets only ever enclose the whole host: one inside it could not be named again.
+  if (host.empty() || host.find_first_of("[]") != std::string_view::npos || !number ||
+      *number == 0) {
+    return std::nullopt;
+  }
   LineSpec spec;
   spec.kind = LineSpec::Kind::kTcp;
   spec.host = std::string(host);
