@@ -15,6 +15,8 @@ template <class... Visits>
 struct Screens : Visits... {
   using Visits::operator()...;
 };
+template <class... Visits>
+Screens(Visits...) -> Screens<Visits...>;
 
 // FIXME: the adverts and mail screens come next; until then each says so and the
 // menu comes back.

@@ -1,14 +1,13 @@
 // Sockets carrying the call: telnet:'s work done both ways, none of it on socket: or tcp:,
 // and the connections tcp: cannot make.
-#include <netinet/in.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "support/line_rig.hpp"
 
@@ -24,14 +23,17 @@ const std::string kClientWire =
     "ab\xff\xff"
     "c\r\0"
     "d\r\n"
-    "\xff\xfa\x18\x00" "ANSI\xff\xf0"
+    "\xff\xfa\x18\x00"
+    "ANSI\xff\xf0"
     "e"s;
 const std::string kDoorText = "price \xff, \x1b[1;37m\r\n"s;
 
 TEST(TelnetLine, ConsumesTheClientsCommandsAndDoublesThe255sItSends) {
   testing::LineRig rig = testing::TelnetOverSocketPair();
   testing::WriteAll(rig.far_write, kClientWire);
-  EXPECT_EQ(testing::ReadKeys(*rig.line, 8, 1s), "ab\xff" "c\rd\re"s);
+  EXPECT_EQ(testing::ReadKeys(*rig.line, 8, 1s),
+            "ab\xff"
+            "c\rd\re"s);
   EXPECT_FALSE(rig.line->CharsWaiting());
 
   rig.line->Send(kDoorText);
@@ -43,7 +45,9 @@ TEST(TelnetLine, ACommandSplitAcrossTwoPacketsIsStillConsumed) {
   testing::WriteAll(rig.far_write, "a\xff"s);
   EXPECT_EQ(testing::ReadKeys(*rig.line, 1), "a");
   EXPECT_FALSE(rig.line->CharsWaiting());
-  testing::WriteAll(rig.far_write, "\xfb\x01" "b\r"s);
+  testing::WriteAll(rig.far_write,
+                    "\xfb\x01"
+                    "b\r"s);
   EXPECT_EQ(testing::ReadKeys(*rig.line, 2), "b\r");
   testing::WriteAll(rig.far_write, "\0c"s);
   EXPECT_EQ(testing::ReadKeys(*rig.line, 1), "c");

@@ -1,14 +1,13 @@
 // A serial port, driven here through a pseudo-terminal pair: raw 8N1 while open, the
 // speed and flow control asked for, the port's own settings back after close.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "support/line_rig.hpp"
 
