@@ -6,11 +6,6 @@
 
 namespace hgp::call {
 
-namespace {
-// Far beyond any picture a board shows; a screen file longer than this is shown as far.
-constexpr platform::ReadLimit kScreenFileLimit{1 << 20, platform::ReadLimit::Beyond::kLeft};
-}  // namespace
-
 void ShowScreenFile(doorkit::DoorKit& kit, platform::Files& files, std::string_view path) {
   if (ProbeFile(files, path) == Presence::kAbsent) {
     kit.PrintLine("File Not Found: " + std::string(path));

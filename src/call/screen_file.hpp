@@ -8,6 +8,10 @@
 
 namespace hgp::call {
 
+// How much of a screen file is read: far beyond any picture a board shows; a longer one
+// is shown as far.
+inline constexpr platform::ReadLimit kScreenFileLimit{1 << 20, platform::ReadLimit::Beyond::kLeft};
+
 // Prints every line of the file with CR LF, or "File Not Found: " and the path when the
 // file is missing or empty. A SAUCE record at the end of the art is never sent. Only the
 // first megabyte of a file is read.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -80,6 +81,35 @@ TEST(Program, ALineThatCannotBeOpenedIsOneLineNamingItAndItsOption) {
   EXPECT_EQ(LineCount(door.ErrorOutput()), 1u) << door.ErrorOutput();
   EXPECT_THAT(door.ErrorOutput(), HasSubstr("socket:99"));
   EXPECT_THAT(door.ErrorOutput(), HasSubstr("--line"));
+}
+
+// Every way out of the program but --make-home's own refusals is exit status 0, so the
+// board always takes its caller back: the sysop's commands, a bad option, and a screen
+// file to preview that would never end or never come (a device, a FIFO), which is
+// refused at once instead of read without end.
+TEST(Program, EveryWayOutIsStatusZero) {
+  TempDirectory temp;
+  ASSERT_EQ(::mkfifo((temp.path() / "FIFO.ANS").c_str(), 0666), 0);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string on_stdout;
+    std::string on_stderr;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: haggleport", ""},
+      {{"--version"}, "haggleport 1.41\n", ""},
+      {{"--bogus"}, "", "unknown option --bogus"},
+      {{"--preview=/dev/zero"}, "", "cannot read the screen file /dev/zero"},
+      {{"--preview=" + (temp.path() / "FIFO.ANS").string()}, "", "not a regular file"},
+      {{"--preview=/nowhere/MENU.ANS"}, "", "cannot read the screen file /nowhere/MENU.ANS"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    DoorProcess door = RunProgram(c.arguments);
+    EXPECT_EQ(door.WaitForExit(kLimit), 0) << shown << ", status " << door.wait_status();
+    EXPECT_THAT(door.StandardOutput(), HasSubstr(c.on_stdout)) << shown;
+    EXPECT_THAT(door.ErrorOutput(), HasSubstr(c.on_stderr)) << shown;
+  }
 }
 
 TEST(Program, PreviewInCellsGivesEveryCellAndTheCursor) {
