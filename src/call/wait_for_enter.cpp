@@ -6,8 +6,7 @@ namespace hgp::call {
 
 void WaitForEnter(doorkit::DoorKit& kit, std::string_view prompt, int foreground, int length) {
   std::string answer;
-  int background = 0;
-  kit.InputLine(prompt, answer, foreground, background, length);
+  kit.InputLine(prompt, answer, foreground, 0, length);
 }
 
 }  // namespace hgp::call

@@ -16,8 +16,8 @@ namespace {
 std::string AskSetupLine(doorkit::DoorKit& kit) {
   kit.SetColour(7, 0);
   std::string answer;
-  int foreground = 14, background = 1, length = 79;
-  kit.InputLine("", answer, foreground, background, length);
+  int length = 79;
+  kit.InputLine("", answer, 14, 1, length);
   std::erase_if(answer, [](char c) { return c == '\r' || c == '\n'; });
   return answer;
 }

@@ -87,8 +87,10 @@ class DoorKit final : private CallWatch {
   // A pause of `seconds` that a key on the local keyboard ends early (the key stays).
   void Pause(int seconds);
 
-  // The line editor.
-  void InputLine(std::string_view prompt, std::string& result, int& foreground, int& background,
+  // The line editor: `prompt`, then a field of `maximum_length` cells in the field's
+  // colours, the answer in `result`. A negative length upper-cases what is typed and is
+  // written back made positive; nothing else is written back.
+  void InputLine(std::string_view prompt, std::string& result, int foreground, int background,
                  int& maximum_length);
 
   // The call watchdogs and the way out.

@@ -12,8 +12,8 @@ namespace {
 constexpr char kNul = 0, kBackspace = 8, kCarriageReturn = 13, kEscape = 27;
 }  // namespace
 
-void DoorKit::InputLine(std::string_view prompt, std::string& result, int& foreground,
-                        int& background, int& maximum_length) {
+void DoorKit::InputLine(std::string_view prompt, std::string& result, int foreground,
+                        int background, int& maximum_length) {
   const int attribute = emulator_.attribute();
   const int old_foreground = attribute % 16;
   const int old_background = attribute / 16;

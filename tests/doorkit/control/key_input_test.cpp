@@ -172,8 +172,8 @@ TEST(SingleKeyReadTest, TheLineEditorStillTakesACursorKeyByteByByte) {
   call.Caller("ab\x1b[Ac\r");
   std::string result;
   call.RunKit([&](DoorKit& kit) {
-    int foreground = 7, background = 0, length = 10;
-    kit.InputLine("", result, foreground, background, length);
+    int length = 10;
+    kit.InputLine("", result, 7, 0, length);
   });
   EXPECT_EQ(result, "[Ac") << "ESC erased \"ab\"; \"[\" and \"A\" were typed";
 }
@@ -198,8 +198,8 @@ TEST(KeyWaitTest, AKeyArrivingBetweenTwoLooksAtTheLineIsTakenAtOnce) {
       {"InputLine",
        [](DoorKit& kit) {
          std::string result;
-         int foreground = 7, background = 0, length = 5;
-         kit.InputLine("", result, foreground, background, length);
+         int length = 5;
+         kit.InputLine("", result, 7, 0, length);
          return result;
        }},
   };
