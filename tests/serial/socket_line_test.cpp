@@ -87,6 +87,23 @@ TEST(TcpLine, ARefusedConnectionIsAClearOpenError) {
   }
 }
 
+// A line that goes without Close still gives back what it holds: the connection the door
+// made is closed, the board's own socket is left open for the board.
+TEST(SocketLines, ALineThatGoesWithoutCloseClosesOnlyWhatTheDoorOpened) {
+  testing::LineRig made = testing::TcpToLoopback();
+  made.line.reset();
+  char byte;
+  EXPECT_EQ(read(made.far_read, &byte, 1), 0) << "the board sees the end of the connection";
+
+  for (auto make : {testing::SocketOverSocketPair, testing::TelnetOverSocketPair}) {
+    testing::LineRig borrowed = make();
+    borrowed.line.reset();
+    ASSERT_FALSE(borrowed.near_ends.empty());
+    EXPECT_EQ(write(borrowed.near_ends.front(), "x", 1), 1) << "the board's socket is still open";
+    EXPECT_EQ(testing::ReadBytes(borrowed.far_read, 1), "x");
+  }
+}
+
 TEST(TcpLine, AHostNameIsLookedUpAndEachAddressTried) {
   addrinfo* found = nullptr;
   if (getaddrinfo("localhost", nullptr, nullptr, &found) != 0) {
