@@ -166,6 +166,12 @@ CallHarness& CallHarness::Signal(int signal_number) {
   steps_.push_back({Step::Kind::kSignal, {}, {}, 0, signal_number});
   return *this;
 }
+CallHarness& CallHarness::SignalsAtOnce(std::initializer_list<int> signal_numbers) {
+  std::vector<int> all(signal_numbers);
+  if (all.empty()) return *this;
+  steps_.push_back({Step::Kind::kSignal, {}, {}, 0, all.front(), {all.begin() + 1, all.end()}});
+  return *this;
+}
 
 void CallHarness::Advance(uint32_t ticks) {
   ticks_ = static_cast<uint32_t>((uint64_t{ticks_} + ticks) % platform::kTicksPerDay);
@@ -268,6 +274,7 @@ bool CallHarness::Deliver() {
         break;
       case Step::Kind::kSignal:
         raise(step.signal_number);
+        for (int more : step.more_signals) raise(more);
         break;
     }
     steps_.pop_front();
@@ -299,9 +306,9 @@ std::string CallHarness::Row(int row) const {
   return text;
 }
 
-int64_t CallHarness::WaitedTicksWhenSent(std::string_view text) const {
+int64_t CallHarness::WaitedTicksWhenSent(std::string_view text, size_t earlier) const {
   for (size_t i = 0; i < line_.sends_.size(); ++i) {
-    if (line_.sends_[i].find(text) != std::string::npos) {
+    if (line_.sends_[i].find(text) != std::string::npos && earlier-- == 0) {
       return static_cast<int64_t>(line_.send_times_[i]);
     }
   }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,6 +123,8 @@ class CallHarness {
   // carrier there, before its next look for keys, which is where the line finds it gone.
   CallHarness& DropCarrierAfterCheck();
   CallHarness& Signal(int signal_number);  // the BBS signals the door
+  // Several signals raised together, before the door looks at any of them.
+  CallHarness& SignalsAtOnce(std::initializer_list<int> signal_numbers);
 
   // The sysop's shell for Alt-J; none unless a test gives one.
   platform::Shell* shell = nullptr;
@@ -154,8 +157,9 @@ class CallHarness {
   // Output the caller's terminal has not taken (while it stops reading).
   const std::string& unsent() const { return line_.unsent_; }
   FakeKeyboard& keyboard() { return keyboard_; }
-  // The fake ticks waited when a send holding `text` went out; -1 when none did.
-  int64_t WaitedTicksWhenSent(std::string_view text) const;
+  // The fake ticks waited when a send holding `text` went out (the first such send, or
+  // the one after `earlier` others); -1 when none did.
+  int64_t WaitedTicksWhenSent(std::string_view text, size_t earlier = 0) const;
   // Seconds of fake time since the call began.
   double ElapsedSeconds() const;
   bool script_done() const { return steps_.empty(); }
@@ -203,6 +207,7 @@ class CallHarness {
     platform::LocalKey key;
     uint32_t ticks = 0;
     int signal_number = 0;
+    std::vector<int> more_signals = {};  // raised with it
   };
   // Delivers what the script holds for now; true when something arrived.
   bool Deliver();
