@@ -1,5 +1,4 @@
 // The hub of a call: the menu picture with its two overlays, and the six keys.
-#include <array>
 #include <string>
 
 #include "call/probe_file.hpp"
@@ -19,14 +18,14 @@ struct MenuKey {
 };
 
 // What each menu key starts.
-const std::array<MenuKey, 6> kMenuKeys = {{
+const MenuKey kMenuKeys[] = {
     {'A', call::PostAdvert{}},
     {'V', call::ChooseAreaToBrowse{}},
     {'D', call::DeleteByNumber{}},
     {'H', call::Help{}},
     {'Q', call::Exit{}},
     {'C', call::ReadMail{}},
-}};
+};
 
 }  // namespace
 
