@@ -17,7 +17,8 @@ struct MenuKey {
   call::NextScreen next;
 };
 
-// What each menu key starts.
+// What each menu key starts, one row a key.
+// clang-format off
 const MenuKey kMenuKeys[] = {
     {'A', call::PostAdvert{}},
     {'V', call::ChooseAreaToBrowse{}},
@@ -26,6 +27,7 @@ const MenuKey kMenuKeys[] = {
     {'Q', call::Exit{}},
     {'C', call::ReadMail{}},
 };
+// clang-format on
 
 }  // namespace
 
