@@ -180,8 +180,8 @@ bool DoorProcess::Stream::ReadUntil(std::string_view text, Duration timeout) {
   return ReadUntilAny({text}, timeout).has_value();
 }
 
-std::optional<size_t> DoorProcess::Stream::ReadUntilAny(
-    const std::vector<std::string_view>& texts, Duration timeout) {
+std::optional<size_t> DoorProcess::Stream::ReadUntilAny(const std::vector<std::string_view>& texts,
+                                                        Duration timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
     std::optional<size_t> first;
