@@ -23,6 +23,7 @@
 #include "platform/linux_file_system.hpp"
 #include "platform/linux_keyboard.hpp"
 #include "platform/linux_shell.hpp"
+#include "platform/linux_wall_clock.hpp"
 #include "platform/local_screen.hpp"
 #include "platform/signals.hpp"
 #include "platform/system_log.hpp"
@@ -182,8 +183,10 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
     shell = std::make_unique<platform::NoShell>();
   }
 
+  const platform::LinuxWallClock wall_clock;
   startup::RunCall(caller, doorkit::KitDevices{clock, screen, *keyboard, serial, shell.get()},
-                   files, [&](const std::string& message) { sysop.report.Error(message); });
+                   files, wall_clock,
+                   [&](const std::string& message) { sysop.report.Error(message); });
   // What went wrong in the call is written once the console is given back, below the
   // last of the call, where the sysop reads it.
   const std::string told = sysop.report.TakeForTerminal();

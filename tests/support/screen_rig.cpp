@@ -34,7 +34,7 @@ std::optional<call::NextScreen> ScreenRig::Run(
     startup::ReplaceStartUpMessages(kit);
     line_.ClearSent();
     platform::Files files = home.FilesIn(start_directory);
-    call::DoorCall call{kit, files, caller, door_path, sysop_name, quiet_menu};
+    call::DoorCall call{kit, files, wall_clock, caller, door_path, sysop_name, quiet_menu};
     started_at_ = clock_.ticks();
     call::NextScreen next = screen(call);
     quiet_menu = call.quiet_menu;

@@ -23,6 +23,7 @@
 #include "platform/local_screen.hpp"
 #include "serial/serial_driver.hpp"
 #include "support/door_home.hpp"
+#include "support/fixed_wall_clock.hpp"
 #include "support/scripted_line.hpp"
 #include "support/still_clock.hpp"
 
@@ -49,6 +50,7 @@ class ScreenRig {
   std::string door_path = "/SRV/BBS/HGPORT";
   std::string sysop_name = "JOHN SMITH";
   bool quiet_menu = false;
+  FixedWallClock wall_clock;  // 05-17-2024 14:00:00 unless a test sets it
   std::string start_directory = std::string(DoorHome::kHome);  // a host path
 
   // Everything the caller was sent, from the screen's start (the kit's own start-up
