@@ -62,6 +62,9 @@ class ScreenRig {
   std::optional<doorkit::ExitReason> exit_reason() const { return exit_reason_; }
   // Seconds of still-clock time the screen spent, its pauses included.
   double ElapsedSeconds() const;
+  // Seconds of still-clock time from the send that ended the first `text` sent to the
+  // screen's end: the pause after a notice. Fails the test when the text was never sent.
+  double SecondsAfter(std::string_view text) const;
 
  private:
   StillClock clock_;
@@ -71,6 +74,7 @@ class ScreenRig {
   serial::SerialDriver serial_;
   std::optional<doorkit::ExitReason> exit_reason_;
   uint64_t started_at_ = 0;
+  uint64_t ended_at_ = 0;
 };
 
 }  // namespace hgp::testing
