@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "adverts/browse_screen.hpp"
+#include "adverts/post_advert_screen.hpp"
 #include "hub/hub_screens.hpp"
 
 namespace hgp::hub {
@@ -43,7 +44,7 @@ void RunScreens(call::DoorCall& call, call::NextScreen next) {
             [&](const call::MainMenu&) { return MainMenu(call); },
             [&](const call::Help&) { return HelpScreen(call); },
             [&](const call::Exit&) -> call::NextScreen { ExitScreen(call); },
-            [&](const call::PostAdvert&) { return NotOpenYet(call); },
+            [&](const call::PostAdvert&) { return adverts::PostAdvertScreen(call); },
             [&](const call::ChooseAreaToBrowse&) {
               return adverts::ChooseAreaToBrowseScreen(call);
             },
