@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "adverts/browse_screen.hpp"
+#include "adverts/delete_advert_screens.hpp"
 #include "adverts/post_advert_screen.hpp"
 #include "hub/hub_screens.hpp"
 
@@ -49,8 +50,10 @@ void RunScreens(call::DoorCall& call, call::NextScreen next) {
               return adverts::ChooseAreaToBrowseScreen(call);
             },
             [&](const call::Browse& browse) { return adverts::BrowseScreen(call, browse); },
-            [&](const call::DeleteFromBrowse&) { return NotOpenYet(call); },
-            [&](const call::DeleteByNumber&) { return NotOpenYet(call); },
+            [&](const call::DeleteFromBrowse& on) {
+              return adverts::DeleteFromBrowseScreen(call, on);
+            },
+            [&](const call::DeleteByNumber&) { return adverts::DeleteByNumberScreen(call); },
             [&](const call::ReadMail&) { return NotOpenYet(call); },
             [&](const call::WriteMessage& message) { return NotOpenYet(call, ReturnsTo(message)); },
         },

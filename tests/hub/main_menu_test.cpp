@@ -144,7 +144,7 @@ TEST(MainMenu, AMissingPictureIsNamedInFullAndTheKeysStillWork) {
 }
 
 TEST(MainMenu, KeysOfScreensNotOpenYetSaySoAndTheMenuComesBack) {
-  for (const char* key : {"d", "C"}) {
+  for (const char* key : {"C", "c"}) {
     DoorHome home;
     platform::Files files = home.FilesIn();
     CallerRecord caller = CallerNamed("Jane Doe");
