@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,13 +20,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/caller_terminal.hpp"
 #include "support/door_process.hpp"
 #include "support/temp_directory.hpp"
-#include "support/vterm_colour.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using hgp::testing::CallerTerminal;
 using hgp::testing::DoorProcess;
 using hgp::testing::DoorStart;
 using hgp::testing::TempDirectory;
@@ -37,70 +37,6 @@ using ::testing::Not;
 constexpr char kCallerName[] = "Corporal Clegg";
 constexpr char kSysopAnswer[] = "harbour master";
 constexpr char kPleaseWait[] = " Please Wait While The BBS Reloads...";
-
-// The caller's terminal: 80 by 25, eight-bit bytes, as an ANSI-BBS terminal would be.
-class CallerTerminal {
- public:
-  CallerTerminal() : vt_(vterm_new(25, 80)) {
-    vterm_set_utf8(vt_, 0);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~CallerTerminal() { vterm_free(vt_); }
-  CallerTerminal(const CallerTerminal&) = delete;
-  CallerTerminal& operator=(const CallerTerminal&) = delete;
-
-  // An ANSI-BBS terminal (ANSI.SYS and its heirs) homes the cursor when it clears the
-  // screen with ESC [2J; libvterm, being a VT100, does not, so the home is added here.
-  void Feed(std::string_view bytes) {
-    std::string ansi_bbs;
-    for (size_t start = 0;;) {
-      const size_t clear = bytes.find("\x1b[2J", start);
-      if (clear == std::string_view::npos) {
-        ansi_bbs += bytes.substr(start);
-        break;
-      }
-      ansi_bbs += bytes.substr(start, clear + 4 - start);
-      ansi_bbs += "\x1b[H";
-      start = clear + 4;
-    }
-    vterm_input_write(vt_, ansi_bbs.data(), ansi_bbs.size());
-  }
-
-  // Rows and columns from 1, as the door counts them; anything but ASCII shows as '?'.
-  std::string Text(int row, int column, int length) const {
-    std::string text;
-    for (int c = column; c < column + length; ++c) {
-      const uint32_t glyph = CellAt(row, c).chars[0];
-      text += glyph == 0 ? ' ' : glyph < 0x80 ? static_cast<char>(glyph) : '?';
-    }
-    return text;
-  }
-  std::string Row(int row) const { return Text(row, 1, 80); }
-  std::string AllRows() const {
-    std::string all;
-    for (int row = 1; row <= 25; ++row) all += Row(row) + "\n";
-    return all;
-  }
-  // PC colours (0 to 7) of a cell's background and foreground (0 to 15).
-  int Background(int row, int column) const {
-    return hgp::testing::PcColourOf(CellAt(row, column).bg, false);
-  }
-  int Foreground(int row, int column) const {
-    const VTermScreenCell cell = CellAt(row, column);
-    return hgp::testing::PcColourOf(cell.fg, true) | (cell.attrs.bold ? 8 : 0);
-  }
-
- private:
-  VTermScreenCell CellAt(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-
-  VTerm* vt_;
-  VTermScreen* screen_;
-};
 
 std::string DoorSysTemplate() {
   return hgp::testing::ReadFileBytes(fs::path(HGP_CORPUS_DIR) / "dropfiles" /

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -148,6 +149,7 @@ class DoorProcess {
   long peak_memory_kb_ = 0;
   std::string line_terminal_;
   std::string console_terminal_;
+  std::unique_ptr<TempDirectory> runtime_;  // XDG_RUNTIME_DIR, unless the test gave one
 };
 
 // The drop file `door_sys` (a DOOR.SYS, lines ended by CR LF) with `name` as the caller's
