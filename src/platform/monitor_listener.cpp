@@ -175,6 +175,9 @@ void MonitorListener::Close(std::string_view how) {
   if (listener_ < 0) return;
   for (const std::unique_ptr<Peer>& peer : peers_) {
     if (peer->state == Peer::State::kAttached) {
+      // The screen as the call left it ("Returning to BBS..."), whatever the frame rate.
+      int64_t ignored = -1;
+      PresentTo(*peer, Now(), ignored, true);
       if (peer->number == shell_peer_) Send(*peer, MessageType::kShellStop, {});
       Send(*peer, MessageType::kBye, how);
       Flush(*peer);

@@ -114,22 +114,29 @@ void PutRun(std::string& out, LocalScreen& copy, const LocalScreen& screen, int 
 }  // namespace
 
 std::string GreetingLine(const MonitorGreeting& greeting) {
-  std::string line = std::string(kGreetingWord) + " " + std::to_string(greeting.version) + " " +
-                     std::string(greeting.purpose == Purpose::kList ? kList : kAttach);
-  if (greeting.can_run_shell) line += " " + std::string(kShell);
-  return line + "\n";
+  std::string line(kGreetingWord);
+  line += ' ';
+  line += std::to_string(greeting.version);
+  line += ' ';
+  line += greeting.purpose == Purpose::kList ? kList : kAttach;
+  if (greeting.can_run_shell) {
+    line += ' ';
+    line += kShell;
+  }
+  return line + '\n';
 }
 
 std::string GreetingLine(const DoorGreeting& greeting) {
-  std::string line = std::string(kGreetingWord) + " " + std::to_string(greeting.version) + " ";
-  if (greeting.accepted) return line + std::string(kOk) + "\n";
-  std::string refusal = greeting.refusal;
-  for (char& c : refusal) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  line += std::string(kRefused) + " " + refusal;
+  std::string line(kGreetingWord);
+  line += ' ';
+  line += std::to_string(greeting.version);
+  line += ' ';
+  if (greeting.accepted) return line + std::string(kOk) + '\n';
+  line += kRefused;
+  line += ' ';
+  for (char c : greeting.refusal) line += c == '\n' || c == '\r' ? ' ' : c;
   if (line.size() > kLongestGreeting - 1) line.resize(kLongestGreeting - 1);
-  return line + "\n";
+  return line + '\n';
 }
 
 std::optional<MonitorGreeting> ParseMonitorGreeting(std::string_view line) {
