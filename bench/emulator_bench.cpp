@@ -1,6 +1,7 @@
 // Bytes per second of the local emulator over the real screens of the test corpus, fed
 // whole as the door feeds a screen file, beside libvterm's parser and screen on the same
-// bytes in the same run, with the ratio of the two printed at the end.
+// bytes in the same run, with the ratio of the two printed at the end; and the time the
+// console takes to redraw the whole local screen.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "doorkit/output/emulator.hpp"
+#include "platform/console_renderer.hpp"
 #include "platform/local_screen.hpp"
 
 namespace {
@@ -79,6 +81,24 @@ void EmulatePlainText(benchmark::State& state) {
                           static_cast<int64_t>(text.size()));
 }
 BENCHMARK(EmulatePlainText);
+
+// The console's full redraw of the local screen (after a resize or a cleared terminal),
+// the screen holding the corpus's last picture: how dear a read of every cell is.
+void ConsoleFullRedraw(benchmark::State& state) {
+  hgp::platform::LocalScreen screen;
+  hgp::doorkit::LocalEmulator emulator(screen);
+  emulator.EmulateText(CorpusScreens());
+  hgp::platform::ConsoleRenderer renderer;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    renderer.Invalidate();
+    const std::string frame = renderer.Render(screen);
+    bytes = frame.size();
+    benchmark::DoNotOptimize(frame.data());
+  }
+  state.counters["frame_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(ConsoleFullRedraw);
 
 // The console report, and at the end how many times libvterm's rate the emulator's is.
 class RatioReporter : public benchmark::ConsoleReporter {

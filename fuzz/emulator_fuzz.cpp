@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes to the local emulator and stops at the first byte after which
-// the cursor is outside the window or a cell outside the window has changed.
+// the cursor is outside the window or a cell outside the window has changed; then feeds
+// the same bytes in pieces through EmulateText, whose runs of text and sequences take
+// their own loops, and stops unless that leaves the same screen and state.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "doorkit/output/emulator.hpp"
 #include "platform/local_screen.hpp"
@@ -47,17 +50,24 @@ __attribute__((no_sanitize("coverage"))) bool OutsideUnchanged(const LocalScreen
 
 }  // namespace
 
-// A first byte below 8 chooses the set-up (bit 0 AVATAR off, bit 1 monochrome, bit 2 a
-// window from the next four bytes); anything else, a real screen for one, is all stream.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  LocalScreen screen;
+void Prepare(LocalScreen& screen) {
   for (int row = 1; row <= LocalScreen::kRows; ++row) {
     for (int column = 1; column <= LocalScreen::kColumns; ++column) {
       Cell marker = Marker(row, column);
       screen.Put(row, column, marker.character, marker.attribute);
     }
   }
+}
+
+// A first byte below 8 chooses the set-up (bit 0 AVATAR off, bit 1 monochrome, bit 2 a
+// window from the next four bytes); anything else, a real screen for one, is all stream.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  LocalScreen screen;
+  Prepare(screen);
   hgp::doorkit::LocalEmulator emulator(screen);
+  LocalScreen text_screen;
+  Prepare(text_screen);
+  hgp::doorkit::LocalEmulator text_emulator(text_screen);
   Window window;
   size_t start = 0;
   if (size > 0 && data[0] < 8) {
@@ -72,11 +82,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   emulator.SetWindow(window.left, window.top, window.right, window.bottom);
+  if (size > 0 && data[0] < 8) {
+    text_emulator.SetAvatar((data[0] & 1) == 0);
+    text_emulator.SetMonochrome((data[0] & 2) != 0);
+  }
+  text_emulator.SetWindow(window.left, window.top, window.right, window.bottom);
 
   for (size_t offset = start; offset < size; ++offset) {
     emulator.EmulateByte(data[offset]);
     if (!window.Holds(emulator.row(), emulator.column())) Fail("cursor outside the window", offset);
     if (!OutsideUnchanged(screen, window)) Fail("a cell outside the window changed", offset);
+  }
+
+  // Cut after a byte that the input itself picks, so the fuzzer steers the cuts too.
+  const auto* text = reinterpret_cast<const char*>(data);
+  size_t piece_start = start;
+  for (size_t offset = start; offset < size; ++offset) {
+    if ((data[offset] * 31u + offset) % 5 != 0 && offset + 1 < size) continue;
+    text_emulator.EmulateText(std::string_view(text + piece_start, offset + 1 - piece_start));
+    piece_start = offset + 1;
+  }
+  if (!(text_emulator.state() == emulator.state())) Fail("EmulateText left another state", size);
+  for (int row = 1; row <= LocalScreen::kRows; ++row) {
+    for (int column = 1; column <= LocalScreen::kColumns; ++column) {
+      if (!(text_screen.At(row, column) == screen.At(row, column))) {
+        Fail("EmulateText drew another screen", size);
+      }
+    }
   }
   return 0;
 }

@@ -207,7 +207,12 @@ int LinuxFileSystem::Open(const std::string& path, WriteMode mode,
       break;
   }
   int error = 0;
-  const int descriptor = OpenRegularFile(path, flags, error);
+  int descriptor = OpenRegularFile(path, flags, error);
+  // A network file system (GlusterFS) may answer EEXIST to a plain O_CREAT that lost a
+  // race with another machine's: the file is there now, so open it as it is.
+  if (descriptor < 0 && error == EEXIST && mode != WriteMode::kCreateNew) {
+    descriptor = OpenRegularFile(path, flags & ~O_CREAT, error);
+  }
   if (descriptor < 0) {
     // A directory or a FIFO is there already, as far as creating a new file goes.
     if (mode == WriteMode::kCreateNew && (error == EISDIR || error == kNotRegularFile)) {

@@ -8,25 +8,6 @@ LocalScreen::LocalScreen() {
   cells_.fill(Cell{});
 }
 
-bool LocalScreen::OnScreen(int row, int column) {
-  return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
-}
-
-Cell LocalScreen::At(int row, int column) const {
-  if (!OnScreen(row, column)) return Cell{};
-  return cells_[(row - 1) * kColumns + (column - 1)];
-}
-
-void LocalScreen::Put(int row, int column, uint8_t character, uint8_t attribute) {
-  if (!OnScreen(row, column)) return;
-  Cell& cell = cells_[(row - 1) * kColumns + (column - 1)];
-  const Cell wanted{character, attribute};
-  // Only a real change counts, so the console is not redrawn for the same picture.
-  if (cell == wanted) return;
-  cell = wanted;
-  ++version_;
-}
-
 void LocalScreen::WriteAt(std::string_view text, int row, int column, uint8_t attribute) {
   if (row < 1 || column < 1) return;
   size_t offset = static_cast<size_t>(row - 1) * kColumns + static_cast<size_t>(column - 1);
@@ -54,16 +35,29 @@ void LocalScreen::Scroll(ScrollDirection direction, Area area, int lines, uint8_
     Blank(area, attribute);
     return;
   }
-  auto copy_row = [&](int from, int to) {
-    for (int column = area.left; column <= area.right; ++column) {
-      cells_[(to - 1) * kColumns + (column - 1)] = cells_[(from - 1) * kColumns + (column - 1)];
-    }
-  };
+  // Rows of the area's width moved by whole rows: a window as wide as the screen is one
+  // block of cells, moved in one go.
+  const int width = area.right - area.left + 1;
+  const bool full_width = width == kColumns;
+  const int moved_rows = height - lines;
+  Cell* const top = &cells_[static_cast<size_t>((area.top - 1) * kColumns + (area.left - 1))];
   if (direction == ScrollDirection::kUp) {
-    for (int row = area.top; row + lines <= area.bottom; ++row) copy_row(row + lines, row);
+    if (full_width) {
+      std::copy_n(top + lines * kColumns, moved_rows * kColumns, top);
+    } else {
+      for (int row = 0; row < moved_rows; ++row) {
+        std::copy_n(top + (row + lines) * kColumns, width, top + row * kColumns);
+      }
+    }
     Blank({area.bottom - lines + 1, area.left, area.bottom, area.right}, attribute);
   } else {
-    for (int row = area.bottom; row - lines >= area.top; --row) copy_row(row - lines, row);
+    if (full_width) {
+      std::copy_backward(top, top + moved_rows * kColumns, top + height * kColumns);
+    } else {
+      for (int row = moved_rows - 1; row >= 0; --row) {
+        std::copy_n(top + row * kColumns, width, top + (row + lines) * kColumns);
+      }
+    }
     Blank({area.top, area.left, area.top + lines - 1, area.right}, attribute);
   }
   ++version_;
@@ -74,9 +68,15 @@ void LocalScreen::Blank(Area area, uint8_t attribute) {
   area.left = std::max(area.left, 1);
   area.bottom = std::min(area.bottom, kRows);
   area.right = std::min(area.right, kColumns);
-  for (int row = area.top; row <= area.bottom; ++row) {
-    for (int column = area.left; column <= area.right; ++column) {
-      cells_[(row - 1) * kColumns + (column - 1)] = Cell{' ', attribute};
+  const Cell blank{' ', attribute};
+  const int width = area.right - area.left + 1;
+  if (area.top <= area.bottom && width > 0) {
+    Cell* const top = &cells_[static_cast<size_t>((area.top - 1) * kColumns + (area.left - 1))];
+    const int rows = area.bottom - area.top + 1;
+    if (width == kColumns) {
+      std::fill_n(top, rows * kColumns, blank);
+    } else {
+      for (int row = 0; row < rows; ++row) std::fill_n(top + row * kColumns, width, blank);
     }
   }
   ++version_;

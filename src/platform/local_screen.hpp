@@ -35,8 +35,24 @@ class LocalScreen {
   LocalScreen();
 
   // Rows and columns count from 1; a position off the screen reads as a blank.
-  Cell At(int row, int column) const;
-  void Put(int row, int column, uint8_t character, uint8_t attribute);
+  Cell At(int row, int column) const {
+    if (!OnScreen(row, column)) return Cell{};
+    return cells_[Offset(row, column)];
+  }
+  void Put(int row, int column, uint8_t character, uint8_t attribute) {
+    if (!OnScreen(row, column)) return;
+    Cell& cell = cells_[Offset(row, column)];
+    const Cell wanted{character, attribute};
+    // Only a real change counts, so the console is not redrawn for the same picture.
+    if (cell == wanted) return;
+    cell = wanted;
+    ++version_;
+  }
+
+  // For a writer of many cells at a time (the emulator's runs of text): the cells of a
+  // row on the screen, column 1 first. It calls CountChange once for all it changed.
+  Cell* RowCells(int row) { return &cells_[Offset(row, 1)]; }
+  void CountChange() { ++version_; }
 
   // Writes the bytes as they are into consecutive cells from (row, column), as a write
   // to video memory would: past column 80 it goes on at the next row, and nothing is
@@ -67,7 +83,12 @@ class LocalScreen {
   std::string Dump() const;
 
  private:
-  static bool OnScreen(int row, int column);
+  static bool OnScreen(int row, int column) {
+    return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
+  }
+  static size_t Offset(int row, int column) {
+    return static_cast<size_t>((row - 1) * kColumns + (column - 1));
+  }
   std::array<Cell, kRows * kColumns> cells_;
   int cursor_row_ = 1;
   int cursor_column_ = 1;

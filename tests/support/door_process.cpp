@@ -122,15 +122,28 @@ bool DoorProcess::Stream::ReadSome(Duration timeout) {
 }
 
 bool DoorProcess::Stream::ReadUntil(std::string_view text, Duration timeout) {
+  return ReadUntilAny({text}, timeout).has_value();
+}
+
+std::optional<size_t> DoorProcess::Stream::ReadUntilAny(
+    const std::vector<std::string_view>& texts, Duration timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
-    const size_t found = received.find(text, mark);
-    if (found != std::string::npos) {
-      mark = found + text.size();
-      return true;
+    std::optional<size_t> first;
+    size_t first_at = std::string::npos;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const size_t found = received.find(texts[i], mark);
+      if (found < first_at) {
+        first = i;
+        first_at = found;
+      }
+    }
+    if (first) {
+      mark = first_at + texts[*first].size();
+      return first;
     }
     const int left = MillisecondsLeft(deadline);
-    if (left == 0 || !ReadSome(Duration(left))) return false;
+    if (left == 0 || !ReadSome(Duration(left))) return std::nullopt;
   }
 }
 
@@ -299,6 +312,11 @@ void DoorProcess::ConsoleSend(std::string_view bytes) {
 
 bool DoorProcess::ReadUntil(std::string_view text, Duration timeout) {
   return line_.ReadUntil(text, timeout);
+}
+
+std::optional<size_t> DoorProcess::ReadUntilAny(const std::vector<std::string_view>& texts,
+                                                Duration timeout) {
+  return line_.ReadUntilAny(texts, timeout);
 }
 
 bool DoorProcess::ConsoleReadUntil(std::string_view text, Duration timeout) {

@@ -84,12 +84,18 @@ class DoorProcess {
   // Reads what the door sends until `text` has arrived since the last mark (see below),
   // the door closes the line, or the time runs out. True when the text arrived.
   bool ReadUntil(std::string_view text, Duration timeout = kDefaultTimeout);
+  // As ReadUntil, for whichever of `texts` arrives first: its index, or nothing.
+  std::optional<size_t> ReadUntilAny(const std::vector<std::string_view>& texts,
+                                     Duration timeout = kDefaultTimeout);
   // Reads until the door closes its end of the line. True when it did in time.
   bool ReadToEnd(Duration timeout = kDefaultTimeout);
   // Forgets nothing, but makes the next ReadUntil look only at bytes from here on.
   void Mark() { line_.mark = line_.received.size(); }
   // Every byte the door has sent so far.
   const std::string& received() const { return line_.received; }
+  // Where the next ReadUntil starts looking.
+  size_t mark() const { return line_.mark; }
+  bool line_closed() const { return line_.closed; }
   // The caller hangs up: our end of the line is closed.
   void HangUp();
 
@@ -130,6 +136,8 @@ class DoorProcess {
     // Reads what is waiting, waiting at most `timeout`; false when it is closed.
     bool ReadSome(Duration timeout);
     bool ReadUntil(std::string_view text, Duration timeout);
+    std::optional<size_t> ReadUntilAny(const std::vector<std::string_view>& texts,
+                                       Duration timeout);
   };
   DoorProcess(pid_t pid, int to_door, Stream line, Stream console, int errors)
       : pid_(pid),

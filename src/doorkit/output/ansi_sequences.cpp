@@ -1,18 +1,12 @@
 // The ANSI X3.64 sequences that BBS screens use, as the emulator reads them after
-// ESC "[": one table of the bytes it knows, the colour rules of SGR as a table too, and
-// ANSI music, which is recognised only to be swallowed.
+// ESC "[": one table of the bytes it knows, the colour rules of SGR as a table too (each a
+// switch, one row to a line), and ANSI music, which is recognised only to be swallowed.
 #include <algorithm>
 #include <array>
 
 #include "doorkit/output/emulator.hpp"
 
 namespace hgp::doorkit {
-
-struct LocalEmulator::AnsiRow {
-  uint8_t first;
-  uint8_t last;
-  void (LocalEmulator::*action)(uint8_t byte);
-};
 
 namespace {
 
@@ -26,61 +20,97 @@ constexpr uint8_t kEscape = 27;
 constexpr int kLargestNumberBeforeADigit = 198;
 constexpr int kMostParameters = 10;
 
-enum class ColourKind : uint8_t { kAlways, kColourOnly };
+// The colour rules: attribute a after the SGR parameter v. Reverse swaps foreground and
+// background and keeps bright and blink; on a monochrome adapter the colours (30 to 37,
+// 40 to 47) leave a as it is.
+constexpr uint8_t AttributeAfter(uint8_t a, int v, bool monochrome) {
+  auto byte = [](int value) { return static_cast<uint8_t>(value); };
+  // clang-format off
+  switch (v) {
+    case 0:  return 7;
+    case 1:  return byte(a | 0x08);  // bright
+    case 5:  return byte(a | 0x80);  // blink
+    case 7:  return byte((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));  // reverse
+    case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
+             return monochrome ? a : byte((a & 0xF8) | kPcColourOfAnsi[v - 30]);
+    case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:
+             return monochrome ? a : byte((a & 0x8F) | (kPcColourOfAnsi[v - 40] << 4));
+    default: return a;  // 2, 3, 4, 6, 8 to 29, 38, 39, 48 and above
+  }
+  // clang-format on
+}
 
-struct ColourRow {
-  int first;
-  int last;
-  // Colour-only rows do nothing on a monochrome adapter.
-  ColourKind kind;
-  uint8_t (*apply)(uint8_t attribute, int value);
+// Every colour rule but reverse keeps some bits of the attribute and sets others, so
+// the rules are also two masks for each value, read off AttributeAfter itself. The SGR
+// loop takes its parameters by these: a jump through the switch's table of cases for
+// every parameter, whose value no branch predictor can guess, costs more.
+struct ColourMasks {
+  uint8_t keep;
+  uint8_t set;
 };
+constexpr int kReverse = 7;
+constexpr int kFirstColour = 30;
+constexpr int kValuesWithARule = 48;  // 0 to 47
+constexpr std::array<ColourMasks, kValuesWithARule> kColourMasks = [] {
+  std::array<ColourMasks, kValuesWithARule> masks{};
+  for (int v = 0; v < kValuesWithARule; ++v) {
+    masks[v] = {AttributeAfter(0xFF, v, false), AttributeAfter(0, v, false)};
+  }
+  return masks;
+}();
 
-constexpr ColourRow kColourRules[] = {
-    {0, 0, ColourKind::kAlways, [](uint8_t, int) -> uint8_t { return 7; }},
-    {1, 1, ColourKind::kAlways, [](uint8_t a, int) -> uint8_t { return a | 0x08; }},
-    {5, 5, ColourKind::kAlways, [](uint8_t a, int) -> uint8_t { return a | 0x80; }},
-    // Reverse: foreground and background change places, bright and blink stay put.
-    {7, 7, ColourKind::kAlways,
-     [](uint8_t a, int) -> uint8_t {
-       return static_cast<uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
-     }},
-    {30, 37, ColourKind::kColourOnly,
-     [](uint8_t a, int v) -> uint8_t {
-       return static_cast<uint8_t>((a & 0xF8) | kPcColourOfAnsi[v - 30]);
-     }},
-    {40, 47, ColourKind::kColourOnly,
-     [](uint8_t a, int v) -> uint8_t {
-       return static_cast<uint8_t>((a & 0x8F) | (kPcColourOfAnsi[v - 40] << 4));
-     }},
-};
+constexpr uint8_t AttributeByMasks(uint8_t a, int v, bool monochrome) {
+  if (v == kReverse) return AttributeAfter(a, v, monochrome);
+  if (v < 0 || v >= kValuesWithARule || (monochrome && v >= kFirstColour)) return a;
+  return static_cast<uint8_t>((a & kColourMasks[v].keep) | kColourMasks[v].set);
+}
+
+// The masks give what the rules give, for every attribute and every value up to the
+// first that has no rule; checked in parts, each within a compiler's step limit.
+constexpr bool MasksFollowTheRules(int first_value, int last_value) {
+  for (int v = first_value; v <= last_value; ++v) {
+    for (int a = 0; a < 256; ++a) {
+      const auto attribute = static_cast<uint8_t>(a);
+      for (bool monochrome : {false, true}) {
+        if (AttributeByMasks(attribute, v, monochrome) !=
+            AttributeAfter(attribute, v, monochrome)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(MasksFollowTheRules(0, 15));
+static_assert(MasksFollowTheRules(16, 31));
+static_assert(MasksFollowTheRules(32, kValuesWithARule));
 
 }  // namespace
 
 void LocalEmulator::AnsiRules(uint8_t byte) {
   // After ESC "[": every byte a BBS screen may send here, and what it does. A byte that
   // is not in the table ends the sequence and is drawn.
-  static constexpr AnsiRow kAnsiRules[] = {
-      {'M', 'M', &LocalEmulator::Music},
-      {'0', '9', &LocalEmulator::Digit},
-      {';', ';', &LocalEmulator::Separator},
-      {'H', 'H', &LocalEmulator::CursorPosition},  // CUP
-      {'f', 'f', &LocalEmulator::CursorPosition},  // HVP
-      {'A', 'A', &LocalEmulator::CursorUp},        // CUU
-      {'B', 'B', &LocalEmulator::CursorDown},      // CUD
-      {'C', 'C', &LocalEmulator::CursorForward},   // CUF
-      {'D', 'D', &LocalEmulator::CursorBack},      // CUB
-      {'s', 's', &LocalEmulator::SaveCursor},
-      {'u', 'u', &LocalEmulator::RestoreCursor},
-      {'J', 'J', &LocalEmulator::EraseDisplay},  // ED
-      {'K', 'K', &LocalEmulator::EraseLine},     // EL
-      {'m', 'm', &LocalEmulator::SelectGraphicRendition},
-      {'n', 'n', &LocalEmulator::DeviceStatusReport},  // DSR
-  };
-  for (const AnsiRow& row : kAnsiRules) {
-    if (byte >= row.first && byte <= row.last) return (this->*row.action)(byte);
+  // clang-format off
+  switch (byte) {
+    case 'M':                                         return Music();
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': return Digit(byte);
+    case ';':                                         return Store();
+    case 'H':                                         return CursorPosition();  // CUP
+    case 'f':                                         return CursorPosition();  // HVP
+    case 'A':                                         return CursorUp();        // CUU
+    case 'B':                                         return CursorDown();      // CUD
+    case 'C':                                         return CursorForward();   // CUF
+    case 'D':                                         return CursorBack();      // CUB
+    case 's':                                         return SaveCursor();
+    case 'u':                                         return RestoreCursor();
+    case 'J':                                         return EraseDisplay();    // ED
+    case 'K':                                         return EraseLine();       // EL
+    case 'm':                                         return SelectGraphicRendition();
+    case 'n':                                         return DeviceStatusReport();  // DSR
+    default:                                          return UnknownFinal(byte);
   }
-  UnknownFinal(byte);
+  // clang-format on
 }
 
 void LocalEmulator::MusicRules(uint8_t byte) {
@@ -109,11 +139,15 @@ void LocalEmulator::MusicRules(uint8_t byte) {
 }
 
 void LocalEmulator::Store() {
-  if (state_.parameter_count < kMostParameters && state_.digit_seen) {
-    state_.parameters[state_.parameter_count] = state_.number;
+  StoreNumber(state_.number, state_.digit_seen);
+}
+
+void LocalEmulator::StoreNumber(int16_t& number, bool& digit_seen) {
+  if (state_.parameter_count < kMostParameters && digit_seen) {
+    state_.parameters[state_.parameter_count] = number;
     ++state_.parameter_count;
-    state_.number = 0;
-    state_.digit_seen = false;
+    number = 0;
+    digit_seen = false;
   }
 }
 
@@ -132,15 +166,41 @@ void LocalEmulator::Digit(uint8_t byte) {
   TextState(byte);
 }
 
-void LocalEmulator::Separator(uint8_t) {
-  Store();
+const uint8_t* LocalEmulator::AnsiRun(const uint8_t* next, const uint8_t* end) {
+  // The ANSI rules for each byte up to the end of the sequence: the digits and ";" in a
+  // loop of their own with the number in a register, then the final byte.
+  int16_t number = state_.number;
+  bool digit_seen = state_.digit_seen;
+  for (; next < end; ++next) {
+    const unsigned digit = *next - unsigned{'0'};
+    if (digit <= 9) {
+      if (number > kLargestNumberBeforeADigit) break;  // Digit abandons the sequence
+      number = static_cast<int16_t>(number * 10 + static_cast<int>(digit));
+      digit_seen = true;
+    } else if (*next == ';') {
+      StoreNumber(number, digit_seen);
+    } else {
+      break;
+    }
+  }
+  state_.number = number;
+  state_.digit_seen = digit_seen;
+  if (next == end) return next;
+  // Most sequences of a screen set colours: their final byte is tested for before the
+  // jump through the table's cases, which is dearer than a test that is mostly right.
+  if (*next == 'm') {
+    SelectGraphicRendition();
+  } else {
+    AnsiRules(*next);
+  }
+  return next + 1;
 }
 
-void LocalEmulator::Music(uint8_t) {
+void LocalEmulator::Music() {
   state_.music_state = 1;
 }
 
-void LocalEmulator::CursorPosition(uint8_t) {
+void LocalEmulator::CursorPosition() {
   Store();
   int column = state_.parameters[1] == 0 ? 1 : state_.parameters[1];
   state_.row = static_cast<int16_t>(
@@ -150,78 +210,72 @@ void LocalEmulator::CursorPosition(uint8_t) {
   Done();
 }
 
-void LocalEmulator::CursorUp(uint8_t) {
+void LocalEmulator::CursorUp() {
   Store();
   state_.row = static_cast<int16_t>(
       std::max(state_.row - StoredCount(), static_cast<int>(state_.window_top)));
   Done();
 }
 
-void LocalEmulator::CursorDown(uint8_t) {
+void LocalEmulator::CursorDown() {
   Store();
   state_.row = static_cast<int16_t>(
       std::min(state_.row + StoredCount(), static_cast<int>(state_.window_bottom)));
   Done();
 }
 
-void LocalEmulator::CursorForward(uint8_t) {
+void LocalEmulator::CursorForward() {
   Store();
   state_.column = static_cast<int16_t>(
       std::min(state_.column + StoredCount(), static_cast<int>(state_.window_right)));
   Done();
 }
 
-void LocalEmulator::CursorBack(uint8_t) {
+void LocalEmulator::CursorBack() {
   Store();
   state_.column = static_cast<int16_t>(
       std::max(state_.column - StoredCount(), static_cast<int>(state_.window_left)));
   Done();
 }
 
-void LocalEmulator::SaveCursor(uint8_t) {
+void LocalEmulator::SaveCursor() {
   state_.saved_column = state_.column;
   state_.saved_row = state_.row;
   Done();
 }
 
-void LocalEmulator::RestoreCursor(uint8_t) {
+void LocalEmulator::RestoreCursor() {
   state_.column = state_.saved_column;
   state_.row = state_.saved_row;
   Done();
 }
 
-void LocalEmulator::EraseDisplay(uint8_t) {
+void LocalEmulator::EraseDisplay() {
   // Every form of ED clears the whole window and homes the cursor, as ANSI.SYS did.
   ClearWindow();
   Done();
 }
 
-void LocalEmulator::EraseLine(uint8_t) {
+void LocalEmulator::EraseLine() {
   ClearToEndOfLine();
   Done();
 }
 
-void LocalEmulator::SelectGraphicRendition(uint8_t) {
+void LocalEmulator::SelectGraphicRendition() {
   Store();
   if (state_.parameter_count == 0) {
     state_.parameters[0] = 0;
     state_.parameter_count = 1;
   }
-  for (int index = 0; index < state_.parameter_count; ++index)
-    ApplyColour(state_.parameters[index]);
+  uint8_t attribute = state_.attribute;
+  for (int index = 0; index < state_.parameter_count; ++index) {
+    attribute = AttributeByMasks(attribute, state_.parameters[index], state_.monochrome);
+  }
+  state_.attribute = attribute;
   Done();
 }
 
-void LocalEmulator::ApplyColour(int value) {
-  for (const ColourRow& row : kColourRules) {
-    if (value < row.first || value > row.last) continue;
-    if (row.kind == ColourKind::kColourOnly && state_.monochrome) return;
-    state_.attribute = row.apply(state_.attribute, value);
-    return;
-  }
-}
-
-void LocalEmulator::DeviceStatusReport(uint8_t) {
+void LocalEmulator::DeviceStatusReport() {
   // The caller's terminal answers; the local copy must not add a second answer.
   Done();
 }

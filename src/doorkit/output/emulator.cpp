@@ -1,9 +1,12 @@
 // The emulator's parser states and the steps every rule shares: the text rules, the
-// escape state, the hand-over of the sequence state, and the cursor, wrap, scroll and
-// clear steps that keep everything inside the window.
+// escape state, the hand-over of the sequence state, the loop that takes a text a run at
+// a time, and the cursor, wrap, scroll and clear steps that keep everything inside the
+// window.
 #include "doorkit/output/emulator.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 namespace hgp::doorkit {
 
@@ -17,6 +20,17 @@ constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kAvatarLeadIn = 22;  // ^V
 constexpr uint8_t kAvatarRepeat = 25;  // ^Y
 constexpr uint8_t kEscape = 27;
+
+// The bytes the text rules put on the screen as they are: all but the eight controls.
+constexpr std::array<bool, 256> kPrintedInText = [] {
+  std::array<bool, 256> printed{};
+  printed.fill(true);
+  for (uint8_t control : {kBackspace, kTab, kLineFeed, kFormFeed, kCarriageReturn, kAvatarLeadIn,
+                          kAvatarRepeat, kEscape}) {
+    printed[control] = false;
+  }
+  return printed;
+}();
 
 }  // namespace
 
@@ -39,6 +53,10 @@ void LocalEmulator::SetWindow(int left, int top, int right, int bottom) {
   state_.window_bottom = static_cast<int16_t>(bottom);
   state_.column = state_.saved_column = state_.window_left;
   state_.row = state_.saved_row = state_.window_top;
+  // A row of a window on the screen is written a run at a time; cells of one off it
+  // are dropped one by one, as the screen drops them.
+  window_on_screen_ = 1 <= left && left <= right && right <= platform::LocalScreen::kColumns &&
+                      1 <= top && top <= bottom && bottom <= platform::LocalScreen::kRows;
 }
 
 void LocalEmulator::EmulateByte(uint8_t byte) {
@@ -53,7 +71,79 @@ void LocalEmulator::EmulateByte(uint8_t byte) {
 }
 
 void LocalEmulator::EmulateText(std::string_view text) {
-  for (char byte : text) EmulateByte(static_cast<uint8_t>(byte));
+  // The same rules as EmulateByte, byte for byte. What screens are mostly made of, runs
+  // of text and ESC "[" sequences, is taken here in loops of its own; every other byte
+  // goes through EmulateByte.
+  const auto* next = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* const end = next + text.size();
+  // A screen's usual course, a run of text then ESC "[" and a sequence, is one pass of
+  // this loop, the states taken in their order.
+  while (next < end) {
+    if (state_.parser_state == ParserState::kText) {
+      if (kPrintedInText[*next] && !state_.insert_mode && window_on_screen_) {
+        next = PrintRun(next, end);
+        if (next == end) return;
+      }
+      if (*next != kEscape) {
+        EmulateByte(*next++);
+        continue;
+      }
+      StartEscape();
+      if (++next == end) return;
+    }
+    if (state_.parser_state == ParserState::kEscape) {
+      if (*next != '[') {
+        EmulateByte(*next++);
+        continue;
+      }
+      StartSequence();
+      if (++next == end) return;
+    }
+    if (state_.music_state != 0 || state_.avatar_count != 0) {
+      EmulateByte(*next++);
+      continue;
+    }
+    next = AnsiRun(next, end);
+  }
+}
+
+// Inlined into EmulateText: the runs of a screen are a few bytes long, and a call for
+// each, with its registers saved and restored, costs about as much as the run.
+[[gnu::always_inline]] inline const uint8_t* LocalEmulator::PrintRun(const uint8_t* next,
+                                                                     const uint8_t* end) {
+  // Put character for every byte of the run, straight into the cursor's row, with one
+  // change of the screen for the row's cells however many changed. The colour and the
+  // cursor's cell are held in registers: a cell written could otherwise be taken to
+  // overwrite them.
+  const uint8_t attribute = state_.attribute;
+  platform::Cell* row = screen_.RowCells(state_.row);
+  platform::Cell* cell = row + (state_.column - 1);
+  platform::Cell* edge = row + (state_.window_right - 1);
+  bool changed = false;
+  for (; next < end; ++next) {
+    const uint8_t character = *next;
+    if (!kPrintedInText[character]) break;
+    const platform::Cell wanted{character, attribute};
+    // Both bytes of the cell compared at once.
+    changed |= std::bit_cast<uint16_t>(*cell) != std::bit_cast<uint16_t>(wanted);
+    *cell = wanted;
+    // Before the edge, not merely not at it: a cursor somehow past it wraps at once
+    // rather than writing on into the next row.
+    if (cell < edge) {
+      ++cell;
+      continue;
+    }
+    // Advance past the right edge: the wrap, and the line feed that may scroll.
+    if (changed) screen_.CountChange();
+    changed = false;
+    LineFeed();
+    row = screen_.RowCells(state_.row);
+    cell = row + (state_.window_left - 1);
+    edge = row + (state_.window_right - 1);
+  }
+  if (changed) screen_.CountChange();
+  state_.column = static_cast<int16_t>(cell - row + 1);
+  return next;
 }
 
 void LocalEmulator::TextState(uint8_t byte) {
@@ -77,9 +167,7 @@ void LocalEmulator::TextState(uint8_t byte) {
       state_.attribute = 3;
       return ClearWindow();
     case kEscape:
-      state_.parser_state = ParserState::kEscape;
-      state_.avatar_count = 0;
-      return;
+      return StartEscape();
     case kCarriageReturn:
       state_.column = state_.window_left;
       return;
@@ -108,17 +196,23 @@ void LocalEmulator::TextState(uint8_t byte) {
 }
 
 void LocalEmulator::EscapeState(uint8_t byte) {
-  if (byte == '[') {
-    state_.parser_state = ParserState::kSequence;
-    state_.number = 0;
-    state_.parameter_count = 0;
-    state_.digit_seen = false;
-    state_.parameters.fill(1);
-    return;
-  }
+  if (byte == '[') return StartSequence();
   // Only ESC "[" starts a sequence; the ESC is dropped and the byte is text.
   state_.parser_state = ParserState::kText;
   TextState(byte);
+}
+
+void LocalEmulator::StartEscape() {
+  state_.parser_state = ParserState::kEscape;
+  state_.avatar_count = 0;
+}
+
+void LocalEmulator::StartSequence() {
+  state_.parser_state = ParserState::kSequence;
+  state_.number = 0;
+  state_.parameter_count = 0;
+  state_.digit_seen = false;
+  state_.parameters.fill(1);
 }
 
 void LocalEmulator::SequenceState(uint8_t byte) {

@@ -51,6 +51,7 @@ struct EmulatorState {
   bool insert_mode = false;
   bool avatar_on = true;
   bool monochrome = false;
+  bool operator==(const EmulatorState&) const = default;
 };
 
 class LocalEmulator {
@@ -63,7 +64,8 @@ class LocalEmulator {
   void SetWindow(int left, int top, int right, int bottom);
   // Interprets one byte; every byte is consumed and none is ever an error.
   void EmulateByte(uint8_t byte);
-  // EmulateByte for each byte of the text, first to last.
+  // EmulateByte for each byte of the text, first to last; the same result, with runs of
+  // text and ANSI sequences taken in loops of their own.
   void EmulateText(std::string_view text);
 
   // Whether ^V and ^Y are interpreted (DoorSettings 19).
@@ -81,13 +83,18 @@ class LocalEmulator {
  private:
   // One row of the AVATAR command table (avatar_commands.cpp).
   struct AvatarRow;
-  // One row of the table of bytes that follow ESC "[" (ansi_sequences.cpp).
-  struct AnsiRow;
 
   // One function per parser state (emulator.cpp).
   void TextState(uint8_t byte);
   void EscapeState(uint8_t byte);
   void SequenceState(uint8_t byte);
+  void StartEscape();
+  void StartSequence();
+
+  // EmulateText's runs: each takes the bytes of its run from `next` on, as EmulateByte
+  // would, and returns the first byte after it.
+  const uint8_t* PrintRun(const uint8_t* next, const uint8_t* end);  // text printed
+  const uint8_t* AnsiRun(const uint8_t* next, const uint8_t* end);   // after ESC "["
 
   // The rules the sequence state hands a byte to.
   void MusicRules(uint8_t byte);           // ansi_sequences.cpp
@@ -110,23 +117,22 @@ class LocalEmulator {
 
   // ANSI actions, after ESC "[" (ansi_sequences.cpp).
   void Digit(uint8_t byte);
-  void Separator(uint8_t byte);
-  void Music(uint8_t byte);
-  void CursorPosition(uint8_t byte);
-  void CursorUp(uint8_t byte);
-  void CursorDown(uint8_t byte);
-  void CursorForward(uint8_t byte);
-  void CursorBack(uint8_t byte);
-  void SaveCursor(uint8_t byte);
-  void RestoreCursor(uint8_t byte);
-  void EraseDisplay(uint8_t byte);
-  void EraseLine(uint8_t byte);
-  void SelectGraphicRendition(uint8_t byte);
-  void DeviceStatusReport(uint8_t byte);
+  void Music();
+  void CursorPosition();
+  void CursorUp();
+  void CursorDown();
+  void CursorForward();
+  void CursorBack();
+  void SaveCursor();
+  void RestoreCursor();
+  void EraseDisplay();
+  void EraseLine();
+  void SelectGraphicRendition();
+  void DeviceStatusReport();
   void UnknownFinal(uint8_t byte);
   void Store();
+  void StoreNumber(int16_t& number, bool& digit_seen);
   int StoredCount() const;
-  void ApplyColour(int value);
 
   // AVATAR actions (avatar_commands.cpp): those with arguments read them from
   // state_.avatar_arguments.
@@ -159,6 +165,8 @@ class LocalEmulator {
   platform::LocalScreen& screen_;
   EmulatorState state_;
   int window_bottom_setting_ = 23;
+  // The window lies on the screen, so a run of text can be written a row at a time.
+  bool window_on_screen_ = true;
   // True while RepeatPattern feeds its pattern: a pattern repeat that the fed bytes
   // themselves complete is dropped, so a pattern cannot feed itself for ever.
   bool feeding_pattern_ = false;

@@ -52,6 +52,7 @@ const std::string kDigitsRow = [] {
 const TerminalSetup kAvatarOff = {Avatar::kOff};
 const TerminalSetup kMonochrome = {Avatar::kOn, Adapter::kMonochrome};
 const TerminalSetup kSmallWindow = {Avatar::kOn, Adapter::kColour, Window{11, 6, 30, 10}};
+const TerminalSetup kPastTheRightEdge = {Avatar::kOn, Adapter::kColour, Window{70, 1, 90, 23}};
 
 std::vector<Case> AnsiCases() {
   return {
@@ -245,6 +246,8 @@ std::vector<Case> WindowCases() {
       {"FormFeedClearsOnlyTheWindow", "\f", 6, 11, 3,
        {{6, 10, ".", 7}, {6, 11, Blanks(20), 3}, {6, 31, ".", 7}}, kSmallWindow},
       {"TabStopsCountFromTheScreenEdge", "\t", 6, 16, 7, {}, kSmallWindow},
+      {"CellsPastTheScreenEdgeAreDropped", "ABCDEFGHIJKLMNOPQRSTUVWXY", 2, 74, 7,
+       {{1, 69, ".ABCDEFGHIJK"}, {2, 1, Dots(69) + "VWXY."}}, kPastTheRightEdge},
   };
 }
 

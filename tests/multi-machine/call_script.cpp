@@ -1,0 +1,179 @@
+#include "call_script.hpp"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace hgp::testing {
+
+namespace {
+
+[[noreturn]] void Fault(int line, const std::string& what) {
+  throw std::runtime_error("call script line " + std::to_string(line) + ": " + what);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The text of a quoted argument, its escapes undone; nothing may follow the closing quote.
+std::string QuotedText(std::string_view argument, int line) {
+  if (argument.size() < 2 || argument.front() != '"') Fault(line, "the text must be quoted");
+  std::string text;
+  size_t at = 1;
+  for (;;) {
+    if (at >= argument.size()) Fault(line, "the text has no closing quote");
+    const char c = argument[at++];
+    if (c == '"') break;
+    if (c != '\\') {
+      text += c;
+      continue;
+    }
+    if (at >= argument.size()) Fault(line, "an escape at the end of the line");
+    const char escaped = argument[at++];
+    switch (escaped) {
+      case 'r':
+        text += '\r';
+        break;
+      case 'n':
+        text += '\n';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case 'e':
+        text += '\x1b';
+        break;
+      case '\\':
+        text += '\\';
+        break;
+      case '"':
+        text += '"';
+        break;
+      case 'x': {
+        const int high = at < argument.size() ? HexDigit(argument[at]) : -1;
+        const int low = at + 1 < argument.size() ? HexDigit(argument[at + 1]) : -1;
+        if (high < 0 || low < 0) Fault(line, "\\x needs two hexadecimal digits");
+        text += static_cast<char>(high * 16 + low);
+        at += 2;
+        break;
+      }
+      default:
+        Fault(line, std::string("unknown escape \\") + escaped);
+    }
+  }
+  if (argument.find_first_not_of(" \t", at) != std::string_view::npos) {
+    Fault(line, "something follows the closing quote");
+  }
+  return text;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::vector<std::string_view> Lines(std::string_view source) {
+  std::vector<std::string_view> lines;
+  while (!source.empty()) {
+    const size_t end = source.find('\n');
+    lines.push_back(source.substr(0, end));
+    if (end == std::string_view::npos) break;
+    source.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<ScriptStep> ParseCallScript(const std::string& source) {
+  enum class Argument { kText, kWord, kNone };
+  struct Keyword {
+    std::string_view word;
+    ScriptStep::Kind kind;
+    Argument argument;
+  };
+  static constexpr Keyword kKeywords[] = {
+      {"expect", ScriptStep::Kind::kExpect, Argument::kText},
+      {"send", ScriptStep::Kind::kSend, Argument::kText},
+      {"mark", ScriptStep::Kind::kMark, Argument::kWord},
+      {"barrier", ScriptStep::Kind::kBarrier, Argument::kWord},
+      {"terminate", ScriptStep::Kind::kTerminate, Argument::kNone},
+  };
+  std::vector<ScriptStep> steps;
+  int number = 0;
+  for (std::string_view line : Lines(source)) {
+    ++number;
+    line = Trimmed(line);
+    if (line.empty() || line.front() == '#') continue;
+    const size_t space = line.find_first_of(" \t");
+    const std::string_view word = line.substr(0, space);
+    const std::string_view argument =
+        space == std::string_view::npos ? std::string_view() : Trimmed(line.substr(space));
+    const Keyword* keyword = nullptr;
+    for (const Keyword& candidate : kKeywords) {
+      if (candidate.word == word) keyword = &candidate;
+    }
+    if (keyword == nullptr) Fault(number, "unknown step \"" + std::string(word) + "\"");
+    ScriptStep step{keyword->kind, "", number};
+    switch (keyword->argument) {
+      case Argument::kText:
+        step.text = QuotedText(argument, number);
+        if (step.text.empty()) Fault(number, "an empty text");
+        break;
+      case Argument::kWord:
+        if (argument.empty() || argument.find_first_of(" \t\"") != std::string_view::npos) {
+          Fault(number, std::string(word) + " needs one word");
+        }
+        step.text = argument;
+        break;
+      case Argument::kNone:
+        if (!argument.empty()) Fault(number, std::string(word) + " takes nothing");
+        break;
+    }
+    steps.push_back(std::move(step));
+  }
+  if (steps.empty()) Fault(number, "the script has no steps");
+  return steps;
+}
+
+std::string ForCaller(const std::string& text, const ScriptCaller& caller) {
+  const std::pair<std::string_view, std::string> fields[] = {
+      {"{name}", caller.name},
+      {"{alias}", caller.alias},
+      {"{index}", std::to_string(caller.index)}};
+  std::string result;
+  for (size_t at = 0; at < text.size();) {
+    bool replaced = false;
+    for (const auto& [key, value] : fields) {
+      if (text.compare(at, key.size(), key) == 0) {
+        result += value;
+        at += key.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) result += text[at++];
+  }
+  return result;
+}
+
+std::vector<ScriptCaller> ParseCallerList(const std::string& source) {
+  std::vector<ScriptCaller> callers;
+  for (std::string_view line : Lines(source)) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    const size_t tab = line.find('\t');
+    ScriptCaller caller;
+    caller.name = line.substr(0, tab);
+    caller.alias = tab == std::string_view::npos ? caller.name : line.substr(tab + 1);
+    caller.index = static_cast<int>(callers.size()) + 1;
+    callers.push_back(std::move(caller));
+  }
+  return callers;
+}
+
+}  // namespace hgp::testing

@@ -1,0 +1,43 @@
+// What a scripted caller does, as data: one step a line, so that a new kind of call is a
+// new file and not new code. The steps:
+//
+//   expect "TEXT"   wait until the door has sent TEXT (since the last expect)
+//   send "TEXT"     type TEXT
+//   mark LABEL      note the time since the door was started, under LABEL
+//   barrier NAME    wait until every call of this run is here, and the run is let go
+//   terminate       send the door SIGTERM, as a board does to take its caller back
+//
+// Texts are in double quotes with the escapes \r \n \t \e \\ \" and \xHH; {name}, {alias}
+// and {index} stand for the caller's name, alias and place in the caller list. Lines that
+// are empty or start with # are skipped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hgp::testing {
+
+struct ScriptStep {
+  enum class Kind { kExpect, kSend, kMark, kBarrier, kTerminate };
+  Kind kind;
+  std::string text;  // the text to expect or send, the label or the barrier's name
+  int line = 0;      // where it stands in the script, for reports
+};
+
+// Throws std::runtime_error naming the line of the first fault.
+std::vector<ScriptStep> ParseCallScript(const std::string& source);
+
+struct ScriptCaller {
+  std::string name;
+  std::string alias;
+  int index = 0;  // from 1
+};
+
+// `text` with {name}, {alias} and {index} replaced for `caller`.
+std::string ForCaller(const std::string& text, const ScriptCaller& caller);
+
+// A caller list: one caller a line, the name, then optionally a tab and the alias (the
+// name when there is none).
+std::vector<ScriptCaller> ParseCallerList(const std::string& source);
+
+}  // namespace hgp::testing
