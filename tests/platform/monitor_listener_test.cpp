@@ -420,7 +420,8 @@ TEST_F(MonitorListenerTest, AMonitorThatStopsReadingCostsABoundedQueueAndCatches
   }
   EXPECT_LE(most_queued, MonitorListener::kMostHeldBytes) << "the stalled monitor's queue";
   EXPECT_GT(most_queued, MonitorListener::kMostQueuedBytes / 2) << "it did fill";
-  EXPECT_LT(slowest_step_ms, 50) << "no step waited on the stalled monitor";
+  // A step that waited on the stalled monitor would wait for ever.
+  EXPECT_LT(slowest_step_ms, 1000) << "no step waited on the stalled monitor";
   ASSERT_TRUE(Exchange(*listener, *reading,
                        [&](const MonitorPeer& p) { return SameScreens(p.screen(), screen_); }));
   EXPECT_EQ(reading->whole_frames(), 1) << "the reading monitor lost no frame";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -340,6 +341,23 @@ TEST_F(Monitor, AListingShowsEveryCallAndClearsWhatAKilledDoorLeft) {
   EXPECT_THAT(testing::ReadFileBytes(scratch_.str() + "/errors"),
               HasSubstr("has ended without removing it; removed"));
   EXPECT_TRUE(NoSocketLeft());
+}
+
+TEST_F(Monitor, ADirectoryPlantedByAnotherUserIsRefusedAndTheCallGoesOnWithoutMonitors) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant a directory as another user";
+  fs::create_directory(Sockets());
+  chmod(Sockets().c_str(), 0700);
+  ASSERT_EQ(chown(Sockets().c_str(), 65534, 65534), 0);
+  DoorProcess door = StartDoor();
+  ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.ErrorOutput();
+  kill(door.pid(), SIGTERM);
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_TRUE(NoSocketLeft()) << "nothing made in it";
+  struct stat planted {};
+  ASSERT_EQ(lstat(Sockets().c_str(), &planted), 0);
+  EXPECT_EQ(planted.st_uid, 65534u) << "left as it was";
+  EXPECT_THAT(door.ErrorOutput(), HasSubstr("no monitor can watch this call"));
+  EXPECT_THAT(door.ErrorOutput(), HasSubstr("belongs to user 65534"));
 }
 
 TEST_F(Monitor, AltJAtAMonitorWithoutATerminalGetsTheNotice) {
