@@ -364,8 +364,11 @@ void MonitorListener::Handle(Peer& peer, const monitor::Message& message) {
     case MessageType::kKeys:
       // Only the typing monitor's keys reach the door; the others only watch.
       if (peer.number != typist_number_) return;
+      // Time first: bytes that come now cannot finish a sequence that has timed out,
+      // and the wait for the rest of one starts now.
+      PassKeyTime();
       decoder_.Feed(message.payload);
-      KeysChanged();
+      SetKeyFlag(true);
       return;
     case MessageType::kShellEnded:
       if (peer.number == shell_peer_) ShellEnded();
@@ -428,7 +431,7 @@ void MonitorListener::UpdateTypist() {
   // A new typist starts with no half-typed key of the last one's.
   decoder_ = KeyDecoder();
   typist_number_ = typist_number;
-  KeysChanged();
+  SetKeyFlag(false);
 }
 
 void MonitorListener::AnnounceRoles() {
@@ -479,10 +482,10 @@ int MonitorListener::Frame() {
   };
   if (listening_again_at_ > now) note(listening_again_at_);
   for (const std::unique_ptr<Peer>& peer : peers_) {
-    if (peer->state == Peer::State::kGreeting) {
+    if (peer->state == Peer::State::kGreeting || peer->state == Peer::State::kLeaving) {
       const int64_t deadline = peer->connected_at + kGreetingMilliseconds;
       if (now >= deadline) {
-        Drop(*peer);  // it never said who it is
+        Drop(*peer);  // it never said who it is, or never took its answer
       } else {
         note(deadline);
       }
@@ -495,31 +498,32 @@ int MonitorListener::Frame() {
   return static_cast<int>(std::max<int64_t>(soonest - now, 0));
 }
 
+void MonitorListener::PassKeyTime() {
+  const int64_t now = Now();
+  decoder_.Elapse(static_cast<int>(std::min<int64_t>(now - keys_time_, 1000000)));
+  keys_time_ = now;
+}
+
 std::optional<LocalKey> MonitorListener::Keys::Peek() {
-  const int64_t now = owner_.Now();
-  owner_.decoder_.Elapse(static_cast<int>(std::min<int64_t>(now - owner_.keys_time_, 1000000)));
-  owner_.keys_time_ = now;
-  owner_.KeysChanged();
+  owner_.PassKeyTime();
+  // Looked at: what has arrived is the decoder's now, as a terminal's bytes once read.
+  owner_.SetKeyFlag(false);
   return owner_.decoder_.Peek();
 }
 
 std::optional<LocalKey> MonitorListener::Keys::Take() {
   Peek();
-  std::optional<LocalKey> key = owner_.decoder_.Take();
-  owner_.KeysChanged();
-  return key;
+  return owner_.decoder_.Take();
 }
 
-void MonitorListener::KeysChanged() {
-  // The flag is level: readable exactly while a key waits.
-  const bool waiting = decoder_.Peek().has_value();
-  if (waiting == key_flag_raised_) return;
-  if (waiting) {
+void MonitorListener::SetKeyFlag(bool raised) {
+  if (raised == key_flag_raised_) return;
+  if (raised) {
     Raise(key_flag_);
   } else {
     Lower(key_flag_);
   }
-  key_flag_raised_ = waiting;
+  key_flag_raised_ = raised;
 }
 
 bool MonitorListener::MonitorShell::Available() const {

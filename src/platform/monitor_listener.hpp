@@ -120,7 +120,11 @@ class MonitorListener final : public SleepCompanion {
   // Notes which monitor types now, after one came or went.
   void UpdateTypist();
   void AnnounceRoles();
-  void KeysChanged();
+  // The keyboard's descriptor: readable from when keys arrive until they are looked at,
+  // as a terminal's is until its bytes are read.
+  void SetKeyFlag(bool raised);
+  // Tells the key decoder the time that has passed since it last heard.
+  void PassKeyTime();
   void ShellEnded();
   monitor::CallInfo Info() const;
   int64_t Now() const { return options_.milliseconds(); }

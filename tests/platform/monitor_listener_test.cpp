@@ -377,11 +377,11 @@ TEST_F(MonitorListenerTest, MonitorsSeeEveryCellAndTheFirstOneTypes) {
       "A");
   Step(*listener, 20);
   pollfd flag{keyboard.WaitDescriptor(), POLLIN, 0};
-  EXPECT_EQ(poll(&flag, 1, 0), 1) << "readable while a key waits";
+  EXPECT_EQ(poll(&flag, 1, 0), 1) << "readable once keys have come";
   EXPECT_TRUE(keyboard.AltHeld());
   EXPECT_EQ(keyboard.BiosReadKey(), -46);  // Alt-C
   EXPECT_EQ(keyboard.ReadKeyText(), "A");
-  EXPECT_EQ(poll(&flag, 1, 0), 0) << "not once the keys are taken";
+  EXPECT_EQ(poll(&flag, 1, 0), 0) << "not once they have been looked at";
 
   // The typist leaves: the watcher types now, and is told so.
   first.reset();
@@ -396,6 +396,30 @@ TEST_F(MonitorListenerTest, MonitorsSeeEveryCellAndTheFirstOneTypes) {
   ASSERT_TRUE(second->ReadToEnd());
   ASSERT_FALSE(second->messages().empty());
   EXPECT_EQ(second->messages().back(), (monitor::Message{MessageType::kBye, "sysop hang-up"}));
+}
+
+TEST_F(MonitorListenerTest, TheTypistsKeysComeInPiecesAsTheConsolesWould) {
+  std::unique_ptr<MonitorListener> listener = Open();
+  std::unique_ptr<MonitorPeer> typist = Attach(*listener);
+  LocalKeyboard& keyboard = listener->keyboard();
+  // Long after the last key, a cursor key in two pieces 20 ms apart is still one key.
+  now_ += 60000;
+  typist->SendKeys("\x1b");
+  Step(*listener, 20);
+  pollfd flag{keyboard.WaitDescriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&flag, 1, 0), 1) << "the door wakes to see a key has begun";
+  EXPECT_FALSE(keyboard.KeyWaiting());
+  EXPECT_TRUE(keyboard.KeyUnfinished()) << "the door's wait must come back for the rest";
+  typist->SendKeys("[A");
+  Step(*listener, 20);
+  EXPECT_EQ(keyboard.BiosReadKey(), -scan::kUp);
+  EXPECT_FALSE(keyboard.KeyWaiting());
+  // ESC alone is the ESC key once its time is up.
+  typist->SendKeys("\x1b");
+  Step(*listener, 20);
+  EXPECT_FALSE(keyboard.KeyWaiting());
+  now_ += KeyDecoder::kEscapeTimeoutMilliseconds;
+  EXPECT_EQ(keyboard.BiosReadKey(), 27);
 }
 
 TEST_F(MonitorListenerTest, AMonitorThatStopsReadingCostsABoundedQueueAndCatchesUpWhole) {
