@@ -213,6 +213,34 @@ TEST_F(Monitor, TheSysopWatchesChatsShellsLeavesComesBackAndHangsUp) {
   EXPECT_TRUE(NoSocketLeft());
 }
 
+TEST_F(Monitor, TheCallerHangingUpEndsTheShellRunningAtTheMonitor) {
+  if (!TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
+  DoorProcess door = StartDoor();
+  ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.ErrorOutput();
+  const std::string status = scratch_.str() + "/status";
+  std::unique_ptr<TmuxPane> pane = MonitorPane("", status);
+  ASSERT_TRUE(pane->Shows(kRows, "you type."));
+  pane->Tmux("send-keys M-j");
+  ASSERT_TRUE(testing::WaitFor(
+      [&] { return pane->Capture(false).find("monitor-shell>") != std::string::npos; }));
+  pane->Tmux("send-keys -l 'echo shell=$$.'");
+  pane->Tmux("send-keys Enter");
+  std::string shown;
+  ASSERT_TRUE(testing::WaitFor([&] {
+    shown = pane->Capture(false);
+    return shown.find("\nshell=") != std::string::npos;
+  }));
+  const size_t at = shown.find("\nshell=") + 7;
+  const pid_t shell = static_cast<pid_t>(std::stol(shown.substr(at, shown.find('.', at) - at)));
+  ASSERT_EQ(kill(shell, 0), 0);
+  door.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
+  ASSERT_TRUE(testing::WaitFor([&] { return testing::ReadFileBytes(status) == "status=0\n"; }));
+  EXPECT_THAT(pane->Capture(false), HasSubstr("the call has ended (carrier lost)."));
+  EXPECT_TRUE(testing::WaitFor([&] { return kill(shell, 0) != 0; })) << "the shell was stopped";
+  EXPECT_TRUE(NoSocketLeft());
+}
+
 struct WayOut {
   const char* name;
   int minutes;  // in the drop file
