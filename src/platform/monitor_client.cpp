@@ -8,10 +8,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,10 +30,11 @@ constexpr int kAnswerMilliseconds = 3000;
 // How often the screen is measured again without a frame, for a terminal resized.
 constexpr int kMeasureMilliseconds = 1000;
 
+// The steady clock is CLOCK_MONOTONIC on Linux, as the door's own clock counts.
 int64_t MonotonicMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 std::string Clock(int32_t seconds) {

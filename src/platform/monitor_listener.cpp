@@ -5,10 +5,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -30,10 +30,11 @@ constexpr int kListenPauseMilliseconds = 1000;
 // How often the sysop's log hears of refused monitors at most.
 constexpr int kRefusalNoteMilliseconds = 60000;
 
+// The steady clock is CLOCK_MONOTONIC on Linux, as the door's own clock counts.
 int64_t MonotonicMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 [[noreturn]] void Refuse(const std::string& what) {
