@@ -3,17 +3,13 @@
 // loopback connection, and both again while a sysop's monitor is attached and never
 // reads, with the door's memory before and after.
 // Usage: bench_idle_door_bench [IDLE_SECONDS [ROUNDS [STALL_SECONDS]]].
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
-#include <time.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,168 +28,39 @@
 #include <vector>
 
 #include "platform/monitor_protocol.hpp"
+#include "support/door_process.hpp"
+#include "support/drop_files.hpp"
+#include "support/temp_directory.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using hgp::testing::DoorProcess;
+using hgp::testing::DoorStart;
+using hgp::testing::DoorSysFile;
+using hgp::testing::TempDirectory;
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
-
-std::string Errno(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// The 52-line DOOR.SYS of a caller on COM1: with an hour left.
-std::string DoorSys() {
-  const char* lines[52] = {
-      "COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y", "Bench Caller",  // 1-10
-      "Loopback", "000-000-0000", "000-000-0000", "", "10", "1", "01/01/24", "3600",
-      "60", "GR",                                                                 // 11-20
-      "24", "N", "", "1", "01/01/99", "1", "Z", "0", "0", "0",                    // 21-30
-      "9999", "01/01/80", "C:\\BBS\\", "C:\\BBS\\GEN\\", "Sysop", "bench", "00:00", "Y",
-      "N", "Y",                                                                   // 31-40
-      "7", "0", "01/01/24", "12:00", "12:00", "9999", "0", "0", "0", "",          // 41-50
-      "0", "0"};
-  std::string text;
-  for (const char* line : lines) text += std::string(line) + "\r\n";
-  return text;
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what);
 }
 
-// A scratch directory with an empty home and the drop file, removed at the end.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "hgp-idle-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) Fail(Errno("mkdtemp"));
-    root_ = pattern;
-    fs::create_directory(home());
-    std::ofstream(drop_file(), std::ios::binary) << DoorSys();
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  fs::path home() const { return root_ / "home"; }
-  fs::path drop_file() const { return root_ / "DOOR.SYS"; }
-  fs::path log() const { return root_ / "door.log"; }
-  // The door's XDG_RUNTIME_DIR: its monitor socket is made in haggleport/ there.
-  fs::path runtime() const { return root_; }
-
- private:
-  fs::path root_;
-};
-
-// A connected TCP loopback pair: our end and the door's.
-struct Loopback {
-  int ours = -1;
-  int doors = -1;
-};
-
-Loopback ConnectLoopback() {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) Fail(Errno("socket"));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    Fail(Errno("listen on 127.0.0.1"));
-  }
-  Loopback pair;
-  pair.ours = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (pair.ours < 0 || connect(pair.ours, reinterpret_cast<sockaddr*>(&address), length) != 0)
-    Fail(Errno("connect"));
-  pair.doors = accept(listener, nullptr, nullptr);  // inherited by the door: no CLOEXEC
-  if (pair.doors < 0) Fail(Errno("accept"));
-  close(listener);
-  // Our key goes out at once; the door's own end is left as the door sets it.
-  const int on = 1;
-  setsockopt(pair.ours, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return pair;
+std::string Errno(const std::string& what) {
+  return what + ": " + std::strerror(errno);
 }
 
-pid_t StartDoor(const Scratch& scratch, int line) {
-  const std::vector<std::string> arguments = {
-      HGP_PROGRAM, "--line=socket:" + std::to_string(line), "--console=none",
-      "--home=" + scratch.home().string(), "--", scratch.drop_file().string()};
-  const pid_t pid = fork();
-  if (pid < 0) Fail(Errno("fork"));
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDONLY);
-    const int log = open(scratch.log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (null < 0 || log < 0) _exit(127);
-    dup2(null, 0);
-    dup2(log, 1);
-    dup2(log, 2);
-    setenv("XDG_RUNTIME_DIR", scratch.runtime().c_str(), 1);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// Reads from the door until `wanted` has arrived in what was read since the call, or
-// fails after `timeout_ms` without it.
-class DoorOutput {
- public:
-  explicit DoorOutput(int socket) : socket_(socket) {}
-
-  void ReadUntil(const std::string& wanted, int timeout_ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-      const size_t found = pending_.find(wanted);
-      if (found != std::string::npos) {
-        pending_.erase(0, found + wanted.size());
-        return;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd watched{socket_, POLLIN, 0};
-      const int ready = left > 0 ? poll(&watched, 1, static_cast<int>(left)) : 0;
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) Fail("no " + Printable(wanted) + " from the door; it sent " + Printable(pending_));
-      char buffer[4096];
-      const ssize_t got = read(socket_, buffer, sizeof buffer);
-      if (got <= 0) Fail("the door closed the line; it sent " + Printable(pending_));
-      pending_.append(buffer, static_cast<size_t>(got));
+std::string Printable(const std::string& bytes) {
+  std::string text = "\"";
+  for (unsigned char c : bytes) {
+    if (c >= 32 && c < 127 && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02x", c);
+      text += code;
     }
   }
-
-  // Bytes read but not yet asked for.
-  size_t Pending() const { return pending_.size(); }
-  // Takes what is already waiting on the socket, without blocking.
-  void Drain() {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
-      pending_.append(buffer, static_cast<size_t>(got));
-  }
-
-  static std::string Printable(const std::string& bytes) {
-    std::string text = "\"";
-    for (unsigned char c : bytes.substr(bytes.size() > 200 ? bytes.size() - 200 : 0)) {
-      if (c >= 32 && c < 127 && c != '\\') {
-        text += static_cast<char>(c);
-      } else {
-        char code[8];
-        std::snprintf(code, sizeof code, "\\x%02x", c);
-        text += code;
-      }
-    }
-    return text + "\"";
-  }
-
- private:
-  int socket_;
-  std::string pending_;
-};
-
-void Send(int socket, char byte) {
-  if (write(socket, &byte, 1) != 1) Fail(Errno("send to the door"));
+  return text + "\"";
 }
 
 // CPU figures of the door, summed over its threads.
@@ -219,7 +86,8 @@ CpuSample SampleCpu(pid_t pid) {
     if (number == 14) utime = std::stoull(field);
     if (number == 15) stime = std::stoull(field);
   }
-  sample.stat_seconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  sample.stat_seconds =
+      static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 
   for (const auto& task : fs::directory_iterator(process / "task")) {
     ++sample.threads;
@@ -281,13 +149,21 @@ void MeasureIdle(pid_t pid, int seconds) {
               100.0 * floor_cpu / wall);
 }
 
+// Reads from the door until `wanted` has come, or fails after `timeout_ms` without it.
+void ReadUntil(DoorProcess& door, std::string_view wanted, int timeout_ms) {
+  if (!door.ReadUntil(wanted, std::chrono::milliseconds(timeout_ms))) {
+    const std::string& sent = door.received();
+    Fail("no " + Printable(std::string(wanted)) + " from the door; it sent " +
+         Printable(sent.substr(sent.size() > 200 ? sent.size() - 200 : 0)));
+  }
+}
+
 // Key-to-echo times in microseconds, sorted. The caller types a line of 70 letters into
 // the field and rubs it out again with 70 backspaces, over and over, each key timed, so
 // that the local screen changes by dozens of cells between two frames: `keys` keys, or
 // as many as fit in `seconds` when that is given. `typed` counts the keys of every call,
 // so each goes on where the last left the field.
-std::vector<double> MeasureEcho(int socket, DoorOutput& output, long& typed, int keys,
-                                double seconds = 0) {
+std::vector<double> MeasureEcho(DoorProcess& door, long& typed, int keys, double seconds = 0) {
   std::vector<double> micros;
   micros.reserve(static_cast<size_t>(keys));
   const auto start = Clock::now();
@@ -300,11 +176,11 @@ std::vector<double> MeasureEcho(int socket, DoorOutput& output, long& typed, int
     const char letter = static_cast<char>('a' + typed % 26);
     const auto sent = Clock::now();
     if (place < 70) {
-      Send(socket, letter);
-      output.ReadUntil(std::string(1, letter), 5000);
+      door.Send(std::string(1, letter));
+      ReadUntil(door, std::string(1, letter), 5000);
     } else {
-      Send(socket, 8);
-      output.ReadUntil("\b \b", 5000);
+      door.Send("\b");
+      ReadUntil(door, "\b \b", 5000);
     }
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
   }
@@ -340,8 +216,8 @@ Memory SampleMemory(pid_t pid) {
 }
 
 // A sysop's monitor that attaches and then reads nothing at all.
-int AttachStalledMonitor(const Scratch& scratch) {
-  const fs::path directory = scratch.runtime() / "haggleport";
+int AttachStalledMonitor(const fs::path& runtime) {
+  const fs::path directory = runtime / "haggleport";
   std::string path;
   for (int tries = 0; tries < 100 && path.empty(); ++tries) {
     for (const auto& entry : fs::directory_iterator(directory)) path = entry.path().string();
@@ -393,48 +269,38 @@ void CatchUp(int monitor) {
       waiting, frames, whole, last_whole ? "a whole screen" : "a change");
 }
 
-// SIGTERM, then the exit status; a door that does not go within ten seconds is killed.
-int StopDoor(pid_t pid, rusage& usage) {
-  kill(pid, SIGTERM);
-  int status = 0;
-  for (int waited = 0; waited < 1000; ++waited) {
-    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) return status;
-    if (done < 0) Fail(Errno("wait4"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  wait4(pid, &status, 0, &usage);
-  Fail("the door did not leave within 10 s of SIGTERM");
-}
-
 int Run(int idle_seconds, int rounds, int stall_seconds) {
   signal(SIGPIPE, SIG_IGN);
-  Scratch scratch;
-  Loopback line = ConnectLoopback();
-  const pid_t pid = StartDoor(scratch, line.doors);
-  close(line.doors);
+  TempDirectory scratch;
+  scratch.Write("DOOR.SYS", DoorSysFile({.name = "Bench Caller", .lines = 52}));
+  fs::create_directory(scratch.path() / "home");
+  DoorStart start;
+  start.program = HGP_PROGRAM;
+  start.line = hgp::testing::LineKind::kTcpLoopback;
+  start.arguments = {"--home=" + (scratch.path() / "home").string(), "--",
+                     (scratch.path() / "DOOR.SYS").string()};
+  // The door's monitor socket is made in haggleport/ there.
+  start.environment = {"XDG_RUNTIME_DIR=" + scratch.str()};
+  DoorProcess door = DoorProcess::Start(start);
 
-  int result = 0;
   try {
-    DoorOutput output(line.ours);
-    output.ReadUntil("(EG: C:\\RA\\HGPORT):", 10000);
-    output.ReadUntil("\x1b[79D", 10000);
+    ReadUntil(door, "(EG: C:\\RA\\HGPORT):", 10000);
+    ReadUntil(door, "\x1b[79D", 10000);
     // Anything after the field codes would mean the door is not simply waiting.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    output.Drain();
-    if (output.Pending() != 0) std::printf("note: %zu more bytes after the field\n", output.Pending());
-
-    MeasureIdle(pid, idle_seconds);
-    const Memory before = SampleMemory(pid);
+    const size_t at_field = door.received().size();
+    door.ReadUntil("\x01 nothing the door sends", std::chrono::milliseconds(200));
+    if (door.received().size() != at_field) {
+      std::printf("note: %zu more bytes after the field\n", door.received().size() - at_field);
+    }
+    MeasureIdle(door.pid(), idle_seconds);
+    const Memory before = SampleMemory(door.pid());
     long typed = 0;
-    PrintEcho("no monitor", MeasureEcho(line.ours, output, typed, rounds));
-    PrintEcho("no monitor, timed", MeasureEcho(line.ours, output, typed, 0, stall_seconds));
-    const Memory without = SampleMemory(pid);
-    const int monitor = AttachStalledMonitor(scratch);
-    PrintEcho("a monitor attached that never reads",
-              MeasureEcho(line.ours, output, typed, 0, stall_seconds));
-    const Memory with = SampleMemory(pid);
+    PrintEcho("no monitor", MeasureEcho(door, typed, rounds));
+    PrintEcho("no monitor, timed", MeasureEcho(door, typed, 0, stall_seconds));
+    const Memory without = SampleMemory(door.pid());
+    const int monitor = AttachStalledMonitor(scratch.path());
+    PrintEcho("a monitor attached that never reads", MeasureEcho(door, typed, 0, stall_seconds));
+    const Memory with = SampleMemory(door.pid());
     std::printf(
         "door's memory (VmRSS / VmHWM): %ld / %ld KB at the prompt, %ld / %ld KB after "
         "the echo without a monitor, %ld / %ld KB after %d s with the stalled one\n",
@@ -443,29 +309,23 @@ int Run(int idle_seconds, int rounds, int stall_seconds) {
     CatchUp(monitor);
     close(monitor);
   } catch (...) {
-    rusage ignored{};
-    kill(pid, SIGKILL);
-    wait4(pid, nullptr, 0, &ignored);
-    std::ifstream log(scratch.log());
-    std::fprintf(stderr, "door's log:\n%s\n",
-                 std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()).c_str());
+    std::fprintf(stderr, "door's log:\n%s%s\n", door.StandardOutput().c_str(),
+                 door.ErrorOutput().c_str());
     throw;
   }
 
-  rusage usage{};
-  const int status = StopDoor(pid, usage);
-  const double total = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  std::printf("whole run: %.3f s CPU (rusage of the door)\n", total);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+  // SIGTERM, then the exit status; a door that does not go within ten seconds is killed.
+  kill(door.pid(), SIGTERM);
+  const std::optional<int> status = door.WaitForExit(std::chrono::seconds(10));
+  std::printf("whole run: %.3f s CPU (rusage of the door)\n", door.cpu_seconds());
+  if (status == 0) {
     std::printf("door left on SIGTERM with exit status 0\n");
-  } else {
-    std::printf("door ended badly: %s %d\n", WIFEXITED(status) ? "exit status" : "signal",
-                WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
-    result = 1;
+    return 0;
   }
-  close(line.ours);
-  return result;
+  const int wait_status = door.wait_status();
+  std::printf("door ended badly: %s %d\n", WIFEXITED(wait_status) ? "exit status" : "signal",
+              WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status));
+  return 1;
 }
 
 int Number(const char* text, const char* what) {

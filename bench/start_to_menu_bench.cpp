@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.hpp"
 #include "support/door_process.hpp"
+#include "support/drop_files.hpp"
 #include "support/temp_directory.hpp"
 
 namespace {
@@ -23,17 +25,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRegistrySize = 32767;
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string TraderName(int number) {
   return "Trader " + std::to_string(number);
 }
 
 void MakeHome(const hgp::testing::TempDirectory& home) {
-  home.Write("HGP-CONF.CFG", Upper(home.str()) + "\r\nHARBOUR MASTER\r\n");
+  home.Write("HGP-CONF.CFG", hgp::platform::UpperCase(home.str()) + "\r\nHARBOUR MASTER\r\n");
   for (const auto& entry : fs::directory_iterator(fs::path(HGP_SOURCE_DIR) / "screens")) {
     if (entry.path().extension() == ".ANS") {
       fs::copy_file(entry.path(), home.path() / entry.path().filename());
@@ -44,9 +41,8 @@ void MakeHome(const hgp::testing::TempDirectory& home) {
     registry += TraderName(number) + "\r\n" + std::to_string(number) + "\r\n";
   }
   home.Write("HGPUSERS.INF", registry);
-  const std::string door_sys = hgp::testing::ReadFileBytes(fs::path(HGP_CORPUS_DIR) / "dropfiles" /
-                                                           "enigma_generated_DOOR.SYS");
-  home.Write("DOOR.SYS", hgp::testing::WithCallerName(door_sys, TraderName(kRegistrySize)));
+  home.Write("DOOR.SYS", hgp::testing::WithCallerName(hgp::testing::CorpusDoorSys(),
+                                                      TraderName(kRegistrySize)));
 }
 
 struct RunTimes {

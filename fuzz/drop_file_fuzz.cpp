@@ -22,6 +22,7 @@
 #include "startup/drop_file.hpp"
 #include "startup/kit_tables.hpp"
 #include "startup/line_choice.hpp"
+#include "support/still_clock.hpp"
 
 namespace {
 
@@ -32,26 +33,12 @@ using namespace hgp;
   std::abort();
 }
 
-class StillClock final : public platform::Clock {
- public:
-  explicit StillClock(uint64_t start) : ticks_(start) {}
-  uint32_t TickCount() override { return static_cast<uint32_t>(ticks_ % platform::kTicksPerDay); }
-  void DelayTicks(int ticks) override { Advance(ticks); }
-  void Wait(std::span<const platform::WaitSource>, int max_ticks) override { Advance(max_ticks); }
-  void Advance(int64_t ticks) {
-    if (ticks > 0) ticks_ += static_cast<uint64_t>(ticks);
-  }
-
- private:
-  uint64_t ticks_;
-};
-
 constexpr uint64_t kMinuteBeforeMidnight = platform::kTicksPerDay - 1092;
 constexpr int64_t kHourOfTicks = 65543;
 constexpr int kHours = 48;
 
 void RunStart(const startup::DropFileReading& reading) {
-  startup::CallerRecord caller = reading.caller;
+  call::CallerRecord caller = reading.caller;
   if (caller.Alias.empty()) Fail("a caller without an alias");
 
   const startup::LineChoice choice =
@@ -65,7 +52,7 @@ void RunStart(const startup::DropFileReading& reading) {
     Fail("minutes outside the kit's range");
   }
 
-  StillClock clock(kMinuteBeforeMidnight);
+  testing::StillClock clock(kMinuteBeforeMidnight);
   platform::LocalScreen screen;
   platform::NoKeyboard keyboard;
   serial::SerialDriver line([](const serial::LineOptions&) { return serial::MakeNullLine(); });

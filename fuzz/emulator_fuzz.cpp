@@ -33,9 +33,13 @@ Cell Marker(int row, int column) {
 }
 
 // The check runs after every byte; kept out of the coverage counters, which only the
-// emulator's own branches should steer.
-__attribute__((no_sanitize("coverage"))) bool OutsideUnchanged(const LocalScreen& screen,
-                                                               const Window& window) {
+// emulator's own branches should steer. (The tests' replay, built by gcc, has none.)
+#if defined(__clang__)
+#define HGP_NOT_COVERED __attribute__((no_sanitize("coverage")))
+#else
+#define HGP_NOT_COVERED
+#endif
+HGP_NOT_COVERED bool OutsideUnchanged(const LocalScreen& screen, const Window& window) {
   for (int row = 1; row <= LocalScreen::kRows; ++row) {
     const bool row_inside = row >= window.top && row <= window.bottom;
     for (int column = 1; column <= LocalScreen::kColumns; ++column) {

@@ -5,17 +5,19 @@
 #include <cstring>
 
 #include "platform/cp437.hpp"
+#include "platform/pc_colours.hpp"
 
 namespace hgp::platform {
 
 namespace {
 
-// PC colour numbers are blue-green-red from the low bit; ANSI's are red-green-blue.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+bool IsBlank(uint8_t character) {
+  return kCp437[character] == U' ';
+}
 
-bool IsBlank(uint8_t character) { return kCp437[character] == U' '; }
-
-void AppendNumber(std::string& out, int number) { out += std::to_string(number); }
+void AppendNumber(std::string& out, int number) {
+  out += std::to_string(number);
+}
 
 }  // namespace
 
@@ -23,9 +25,9 @@ std::string SgrForAttribute(uint8_t attribute) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   std::string sgr = "\x1b[0;";
-  AppendNumber(sgr, (foreground >= 8 ? 90 : 30) + kAnsiColour[foreground & 7]);
+  AppendNumber(sgr, (foreground >= 8 ? 90 : 30) + AnsiColourOfPc(foreground));
   sgr += ';';
-  AppendNumber(sgr, 40 + kAnsiColour[background]);
+  AppendNumber(sgr, 40 + AnsiColourOfPc(background));
   if (attribute & 0x80) sgr += ";5";
   sgr += 'm';
   return sgr;

@@ -51,6 +51,14 @@ class FileSystem {
   // A regular file, made when missing (but for kCreateNew, which wants it missing).
   virtual int Open(const std::string& path, WriteMode mode,
                    std::unique_ptr<FileHandle>& handle) = 0;
+  // A new, empty file in `directory`, open for writing, under a name of its own that no
+  // other process is given and that none of the door's names can match; its host path
+  // in `path`.
+  virtual int CreateTemporary(const std::string& directory, std::string& path,
+                              std::unique_ptr<FileHandle>& handle) = 0;
+  // Gives the file at `existing` the further name `new_path`; EEXIST, changing nothing,
+  // when anything has that name already.
+  virtual int Link(const std::string& existing, const std::string& new_path) = 0;
   virtual int Remove(const std::string& path) = 0;
   virtual int MakeDirectory(const std::string& path) = 0;
   // 0 when the directory can be entered (exists, is a directory, may be searched).

@@ -1,8 +1,7 @@
 #include "platform/key_decoder.hpp"
 
-#include <cctype>
-
 #include "platform/cp437.hpp"
+#include "platform/text.hpp"
 
 namespace hgp::platform {
 
@@ -13,8 +12,12 @@ constexpr char kEscape = 0x1B;
 // follows is read as text, the same however the bytes were cut.
 constexpr size_t kLongestSequence = 16;
 
-LocalKey Extended(uint8_t scan_code) { return LocalKey{0, scan_code, false}; }
-LocalKey Character(uint8_t character) { return LocalKey{character, 0, false}; }
+LocalKey Extended(uint8_t scan_code) {
+  return LocalKey{0, scan_code, false};
+}
+LocalKey Character(uint8_t character) {
+  return LocalKey{character, 0, false};
+}
 
 // The BIOS Alt scan codes, by the key's place on the PC keyboard.
 std::optional<uint8_t> AltScanCode(char key) {
@@ -22,7 +25,7 @@ std::optional<uint8_t> AltScanCode(char key) {
       30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A to M
       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N to Z
   };
-  const int lower = std::tolower(static_cast<unsigned char>(key));
+  const char lower = AsciiLower(key);
   if (lower >= 'a' && lower <= 'z') return kLetters[lower - 'a'];
   if (key >= '1' && key <= '9') return static_cast<uint8_t>(120 + (key - '1'));
   if (key == '0') return 129;
@@ -31,6 +34,8 @@ std::optional<uint8_t> AltScanCode(char key) {
   return std::nullopt;
 }
 
+// One row a key, as the terminals' own tables list them.
+// clang-format off
 // Final letters after ESC O (SS3) and ESC [ (CSI) with no number or "1;mod".
 std::optional<uint8_t> LetterKey(char final) {
   switch (final) {
@@ -64,6 +69,7 @@ std::optional<uint8_t> TildeKey(int number) {
     default: return std::nullopt;
   }
 }
+// clang-format on
 
 // Length of the UTF-8 sequence a lead byte starts, 0 when it starts none.
 size_t Utf8Length(unsigned char lead) {

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/monotonic_time.hpp"
+
 namespace hgp::platform {
 
 namespace {
@@ -18,12 +20,6 @@ int64_t MillisecondsSinceLocalMidnight() {
   localtime_r(&now.tv_sec, &local);
   int64_t seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   return seconds * 1000 + now.tv_nsec / 1000000;
-}
-
-int64_t MonotonicMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "platform/cp437.hpp"
 #include "platform/door_error.hpp"
+#include "platform/monotonic_time.hpp"
 #include "platform/signals.hpp"
 
 namespace hgp::platform {
@@ -21,12 +21,6 @@ namespace {
 // Main screen back, colours reset, cursor shown: what every way out writes first.
 constexpr std::string_view kEnterText = "\x1b[?1049h\x1b[H\x1b[2J";
 constexpr std::string_view kLeaveText = "\x1b[0m\x1b[?25h\x1b[?1049l";
-
-int64_t MonotonicMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 int OpenTerminal(const char* path) {
   int descriptor;

@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "platform/signals.hpp"
 
@@ -222,6 +225,33 @@ int LinuxFileSystem::Open(const std::string& path, WriteMode mode,
   }
   handle = std::make_unique<LinuxFileHandle>(descriptor);
   return 0;
+}
+
+int LinuxFileSystem::CreateTemporary(const std::string& directory, std::string& path,
+                                     std::unique_ptr<FileHandle>& handle) {
+  handle.reset();
+  static std::atomic<uint64_t> made{0};
+  std::random_device random;
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    path = directory + (directory.ends_with('/') ? "" : "/") + ".hgp-" +
+           std::to_string(::getpid()) + "-" + std::to_string(made++) + "-" +
+           std::to_string(random()) + ".tmp";
+    const int descriptor = OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, error);
+    if (descriptor >= 0) {
+      handle = std::make_unique<LinuxFileHandle>(descriptor);
+      return 0;
+    }
+  }
+  return error;
+}
+
+int LinuxFileSystem::Link(const std::string& existing, const std::string& new_path) {
+  if (::link(existing.c_str(), new_path.c_str()) == 0) return 0;
+  const int error = errno;
+  struct stat status {};
+  if (::stat(existing.c_str(), &status) == 0 && status.st_nlink == 2) return 0;
+  return error;
 }
 
 int LinuxFileSystem::Remove(const std::string& path) {

@@ -15,7 +15,15 @@ class LinuxFileSystem : public FileSystem {
   int ReadFile(const std::string& path, std::string& contents, size_t limit) override;
   // Files are created with mode 0666 less the umask. The handle's lock is flock(2), so
   // it holds between processes and between two handles of one process alike.
+  // An append opens with O_CREAT and, where that fails with EEXIST for a file that is
+  // there (as GlusterFS has been seen to answer), once more without it.
   int Open(const std::string& path, WriteMode mode, std::unique_ptr<FileHandle>& handle) override;
+  // Named .hgp-PID-N-RANDOM.tmp, made with O_EXCL.
+  int CreateTemporary(const std::string& directory, std::string& path,
+                      std::unique_ptr<FileHandle>& handle) override;
+  // link(2). On NFS a link whose answer was lost is sent again and refused with EEXIST
+  // though it was made: the link count of `existing` tells (open(2) on O_EXCL).
+  int Link(const std::string& existing, const std::string& new_path) override;
   int Remove(const std::string& path) override;
   int MakeDirectory(const std::string& path) override;
   int CheckDirectory(const std::string& path) override;

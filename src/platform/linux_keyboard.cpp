@@ -2,20 +2,11 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
+#include "platform/monotonic_time.hpp"
+
 namespace hgp::platform {
-
-namespace {
-
-int64_t MonotonicMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-}  // namespace
 
 LinuxKeyboard::LinuxKeyboard(int descriptor, std::function<int64_t()> milliseconds)
     : descriptor_(descriptor), milliseconds_(std::move(milliseconds)) {

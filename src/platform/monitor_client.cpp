@@ -20,6 +20,7 @@
 #include "platform/linux_shell.hpp"
 #include "platform/local_screen.hpp"
 #include "platform/monitor_paths.hpp"
+#include "platform/monotonic_time.hpp"
 #include "platform/signals.hpp"
 
 namespace hgp::platform::monitor {
@@ -29,13 +30,6 @@ namespace {
 constexpr int kAnswerMilliseconds = 3000;
 // How often the screen is measured again without a frame, for a terminal resized.
 constexpr int kMeasureMilliseconds = 1000;
-
-// The steady clock is CLOCK_MONOTONIC on Linux, as the door's own clock counts.
-int64_t MonotonicMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::string Clock(int32_t seconds) {
   char text[32];

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/monotonic_time.hpp"
 #include "platform/signals.hpp"
 
 namespace hgp::platform {
@@ -29,13 +30,6 @@ constexpr int kSocketBuffer = 16 * 1024;
 constexpr int kListenPauseMilliseconds = 1000;
 // How often the sysop's log hears of refused monitors at most.
 constexpr int kRefusalNoteMilliseconds = 60000;
-
-// The steady clock is CLOCK_MONOTONIC on Linux, as the door's own clock counts.
-int64_t MonotonicMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 [[noreturn]] void Refuse(const std::string& what) {
   throw std::runtime_error(what);

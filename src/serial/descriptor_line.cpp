@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace hgp::serial {
 
@@ -27,6 +28,10 @@ bool WouldBlock(int error) {
 
 DescriptorLine::DescriptorLine(int input, int output, Transfer transfer)
     : input_(input), output_(output), transfer_(transfer) {}
+
+DescriptorLine::~DescriptorLine() {
+  Close();
+}
 
 ssize_t DescriptorLine::ReadSome(char* buffer, size_t size) {
   if (transfer_ == Transfer::kSocket) return recv(input_, buffer, size, MSG_DONTWAIT);
@@ -161,7 +166,7 @@ void DescriptorLine::Close() {
   closed_ = true;
   keys_.clear();
   next_ = 0;
-  Release();
+  if (release_) std::exchange(release_, nullptr)();
 }
 
 int DescriptorLine::WaitDescriptor() const {

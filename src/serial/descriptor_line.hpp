@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 #include "serial/line_driver.hpp"
@@ -16,6 +17,10 @@ class DescriptorLine : public LineDriver {
   // How bytes move: read()/write() for pipes and terminals, recv()/send() for sockets
   // (which leave the flags of a shared socket alone and never raise SIGPIPE).
   enum class Transfer { kFile, kSocket };
+
+  // A line that goes without being closed is closed here: what it holds is given back
+  // on every way out.
+  ~DescriptorLine() override;
 
   bool CarrierLost() override;
   bool CharsWaiting() override;
@@ -41,8 +46,10 @@ class DescriptorLine : public LineDriver {
   virtual void Receive(std::string_view bytes, std::string& keys) { keys.append(bytes); }
   // A carrier test of the driver's own (DCD on a serial port); called while the line lives.
   virtual bool ModemCarrierLost() { return false; }
-  // Gives the descriptors back; called once, by Close.
-  virtual void Release() {}
+  // What gives the line's descriptors back (closes what it owns, puts a terminal back),
+  // run once, by Close or by the destructor. When the line is destroyed it runs after
+  // the subclass has gone, so it must hold copies of what it needs, never the subclass.
+  void OnRelease(std::function<void()> release) { release_ = std::move(release); }
 
  private:
   void TakeIn();
@@ -61,6 +68,7 @@ class DescriptorLine : public LineDriver {
   std::string unsent_;  // accepted by Send, sent from unsent_from_
   size_t unsent_from_ = 0;
   uint64_t taken_ = 0;
+  std::function<void()> release_;
 };
 
 // A descriptor the door may write to without ever waiting, for a pipe or terminal it

@@ -1,23 +1,12 @@
 // The names of the caller's lines as `--line=` gives them, read and written back.
-#include <climits>
+#include <cstdint>
 
+#include "platform/text_numbers.hpp"
 #include "serial/line_driver.hpp"
 
 namespace hgp::serial {
 
 namespace {
-
-// A decimal number from 0 to `maximum`, digits only.
-std::optional<int> ParseNumber(std::string_view text, long maximum) {
-  if (text.empty()) return std::nullopt;
-  long value = 0;
-  for (char digit : text) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    value = value * 10 + (digit - '0');
-    if (value > maximum) return std::nullopt;
-  }
-  return static_cast<int>(value);
-}
 
 // "HOST:PORT", the host in brackets when it is an IPv6 address ("[::1]:23").
 std::optional<LineSpec> ParseTcp(std::string_view rest) {
@@ -34,8 +23,12 @@ std::optional<LineSpec> ParseTcp(std::string_view rest) {
     host = rest.substr(0, colon);
     port = rest.substr(colon + 1);
   }
-  std::optional<int> number = ParseNumber(port, 65535);
-  if (host.empty() || !number || *number == 0) return std::nullopt;
+  std::optional<int32_t> number = platform::ReadDigitsOnly(port, 65535);
+  // Brackets only ever enclose the whole host: one inside it could not be named again.
+  if (host.empty() || host.find_first_of("[]") != std::string_view::npos || !number ||
+      *number == 0) {
+    return std::nullopt;
+  }
   LineSpec spec;
   spec.kind = LineSpec::Kind::kTcp;
   spec.host = std::string(host);
@@ -57,7 +50,7 @@ std::optional<LineSpec> ParseLineSpec(std::string_view text) {
   std::string_view kind = text.substr(0, colon);
   std::string_view rest = text.substr(colon + 1);
   if (kind == "socket" || kind == "telnet") {
-    std::optional<int> handle = ParseNumber(rest, INT_MAX);
+    std::optional<int32_t> handle = platform::ReadDigitsOnly(rest, INT32_MAX);
     if (!handle) return std::nullopt;
     spec.kind = kind == "socket" ? LineSpec::Kind::kSocket : LineSpec::Kind::kTelnet;
     spec.handle = *handle;

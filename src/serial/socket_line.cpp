@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
+#include "platform/unique_descriptor.hpp"
 #include "serial/descriptor_line.hpp"
 
 namespace hgp::serial {
@@ -22,15 +24,10 @@ constexpr int kConnectTimeoutMs = 10000;
 class SocketLine final : public DescriptorLine {
  public:
   SocketLine(int handle, HandleOwnership ownership)
-      : DescriptorLine(handle, handle, Transfer::kSocket), ownership_(ownership) {}
-  ~SocketLine() override { Close(); }
-
- private:
-  void Release() override {
-    if (ownership_ == HandleOwnership::kOwned) close(input());
+      : DescriptorLine(handle, handle, Transfer::kSocket) {
+    // The board's own socket stays open for the board.
+    if (ownership == HandleOwnership::kOwned) OnRelease([handle] { close(handle); });
   }
-
-  HandleOwnership ownership_;
 };
 
 // Connects `handle` within the time limit; 0 or the errno of the failure.
@@ -64,26 +61,25 @@ std::unique_ptr<LineDriver> ConnectTcpLine(const std::string& host, int port) {
   addrinfo* found = nullptr;
   int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
   if (lookup != 0) throw LineOpenError("cannot find " + host + ": " + gai_strerror(lookup));
+  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
 
   int last_error = ECONNREFUSED;
-  for (addrinfo* address = found; address; address = address->ai_next) {
-    int handle = socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                        address->ai_protocol);
-    if (handle < 0) {
+  for (addrinfo* address = addresses.get(); address; address = address->ai_next) {
+    platform::UniqueDescriptor handle(socket(address->ai_family,
+                                             address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                                             address->ai_protocol));
+    if (!handle.valid()) {
       last_error = errno;
       continue;
     }
-    last_error = ConnectWithin(handle, *address, kConnectTimeoutMs);
+    last_error = ConnectWithin(handle.get(), *address, kConnectTimeoutMs);
     if (last_error == 0) {
-      freeaddrinfo(found);
       // Each send is one piece for the caller now, not something to hold back for more.
       int on = 1;
-      setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-      return std::make_unique<SocketLine>(handle, HandleOwnership::kOwned);
+      setsockopt(handle.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      return std::make_unique<SocketLine>(handle.Release(), HandleOwnership::kOwned);
     }
-    close(handle);
   }
-  freeaddrinfo(found);
   throw LineOpenError("cannot connect to " + where + ": " + std::strerror(last_error));
 }
 

@@ -34,37 +34,27 @@ NonBlockingOutput OutputFor(int input, int output) {
 class StdioLine final : public DescriptorLine {
  public:
   StdioLine(int input, int output, NonBlockingOutput sending)
-      : DescriptorLine(input, sending.descriptor, TransferFor(input, output)),
-        original_output_(output),
-        sending_(sending) {
-    if (!isatty(input) || tcgetattr(input, &cooked_) != 0) return;
-    termios raw = cooked_;
-    // No echo, no line editing, no CR/LF translation either way, and ^C is a key.
-    cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    platform::RegisterTerminalRestore(input, cooked_, "");
-    if (tcsetattr(input, TCSANOW, &raw) == 0) {
-      raw_ = true;
-    } else {
-      platform::UnregisterTerminalRestore(input);
+      : DescriptorLine(input, sending.descriptor, TransferFor(input, output)) {
+    termios cooked{};
+    bool raw = false;
+    if (isatty(input) && tcgetattr(input, &cooked) == 0) {
+      termios settings = cooked;
+      // No echo, no line editing, no CR/LF translation either way, and ^C is a key.
+      cfmakeraw(&settings);
+      settings.c_cc[VMIN] = 1;
+      settings.c_cc[VTIME] = 0;
+      platform::RegisterTerminalRestore(input, cooked, "");
+      raw = tcsetattr(input, TCSANOW, &settings) == 0;
+      if (!raw) platform::UnregisterTerminalRestore(input);
     }
+    // The board's descriptors stay open for the board; only what the line changed goes back.
+    OnRelease([input, output, sending, cooked, raw] {
+      ReleaseNonBlockingOutput(sending, output);
+      if (!raw) return;
+      tcsetattr(input, TCSANOW, &cooked);
+      platform::UnregisterTerminalRestore(input);
+    });
   }
-  ~StdioLine() override { Close(); }
-
- private:
-  void Release() override {
-    ReleaseNonBlockingOutput(sending_, original_output_);
-    if (!raw_) return;
-    tcsetattr(input(), TCSANOW, &cooked_);
-    platform::UnregisterTerminalRestore(input());
-    raw_ = false;
-  }
-
-  int original_output_;
-  NonBlockingOutput sending_;
-  termios cooked_{};
-  bool raw_ = false;
 };
 
 }  // namespace

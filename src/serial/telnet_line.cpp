@@ -12,8 +12,10 @@ namespace {
 class TelnetLine final : public DescriptorLine {
  public:
   TelnetLine(int handle, HandleOwnership ownership)
-      : DescriptorLine(handle, handle, Transfer::kSocket), ownership_(ownership) {}
-  ~TelnetLine() override { Close(); }
+      : DescriptorLine(handle, handle, Transfer::kSocket) {
+    // The board's own socket stays open for the board.
+    if (ownership == HandleOwnership::kOwned) OnRelease([handle] { close(handle); });
+  }
 
   void Send(std::string_view bytes) override {
     if (bytes.find(static_cast<char>(TelnetFilter::kIac)) == std::string_view::npos) {
@@ -25,12 +27,8 @@ class TelnetLine final : public DescriptorLine {
 
  private:
   void Receive(std::string_view bytes, std::string& keys) override { filter_.Feed(bytes, keys); }
-  void Release() override {
-    if (ownership_ == HandleOwnership::kOwned) close(input());
-  }
 
   TelnetFilter filter_;
-  HandleOwnership ownership_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/signals.hpp"
+#include "platform/unique_descriptor.hpp"
 #include "serial/descriptor_line.hpp"
 
 namespace hgp::serial {
@@ -28,11 +29,15 @@ constexpr PortSpeed kPortSpeeds[] = {
 
 class TtyLine final : public DescriptorLine {
  public:
+  // Takes `handle` over: the port is given back as it was, and closed, when the line goes.
   TtyLine(int handle, const termios& original, bool has_modem_lines)
-      : DescriptorLine(handle, handle, Transfer::kFile),
-        original_(original),
-        has_modem_lines_(has_modem_lines) {}
-  ~TtyLine() override { Close(); }
+      : DescriptorLine(handle, handle, Transfer::kFile), has_modem_lines_(has_modem_lines) {
+    OnRelease([handle, original] {
+      tcsetattr(handle, TCSANOW, &original);
+      platform::UnregisterTerminalRestore(handle);
+      close(handle);
+    });
+  }
 
   void SetDtr(bool raised) override {
     int bits = TIOCM_DTR;
@@ -49,26 +54,17 @@ class TtyLine final : public DescriptorLine {
     return (bits & TIOCM_CAR) == 0;
   }
 
-  void Release() override {
-    tcsetattr(input(), TCSANOW, &original_);
-    platform::UnregisterTerminalRestore(input());
-    close(input());
-  }
-
-  termios original_;
   bool has_modem_lines_;
 };
 
 }  // namespace
 
 std::unique_ptr<LineDriver> OpenSerialLine(const std::string& device, const LineOptions& options) {
-  int handle = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (handle < 0) throw LineOpenError("cannot open " + device + ": " + std::strerror(errno));
+  platform::UniqueDescriptor port(open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!port.valid()) throw LineOpenError("cannot open " + device + ": " + std::strerror(errno));
+  const int handle = port.get();
   termios original{};
-  if (tcgetattr(handle, &original) != 0) {
-    close(handle);
-    throw LineOpenError(device + " is not a serial port");
-  }
+  if (tcgetattr(handle, &original) != 0) throw LineOpenError(device + " is not a serial port");
 
   termios raw = original;
   cfmakeraw(&raw);  // 8 data bits, no parity, nothing translated
@@ -94,12 +90,11 @@ std::unique_ptr<LineDriver> OpenSerialLine(const std::string& device, const Line
   if (tcsetattr(handle, TCSANOW, &raw) != 0) {
     int error = errno;
     platform::UnregisterTerminalRestore(handle);
-    close(handle);
     throw LineOpenError("cannot set up " + device + ": " + std::strerror(error));
   }
   int bits = 0;
   bool has_modem_lines = ioctl(handle, TIOCMGET, &bits) == 0;
-  return std::make_unique<TtyLine>(handle, original, has_modem_lines);
+  return std::make_unique<TtyLine>(port.Release(), original, has_modem_lines);
 }
 
 }  // namespace hgp::serial

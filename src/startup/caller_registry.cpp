@@ -2,34 +2,17 @@
 
 #include <string>
 
-#include "doorkit/output/door_text.hpp"
-#include "startup/probe_file.hpp"
+#include "call/probe_file.hpp"
+#include "platform/text.hpp"
+#include "platform/text_numbers.hpp"
 
 namespace hgp::startup {
 
-namespace {
-
-// The value of a number line: its leading digits after any blanks; none counts as 0.
-int32_t NumberLineValue(std::string_view line) {
-  size_t at = line.find_first_not_of(' ');
-  int64_t value = 0;
-  for (; at != std::string_view::npos && at < line.size() && line[at] >= '0' && line[at] <= '9';
-       ++at) {
-    value = value * 10 + (line[at] - '0');
-    if (value > kHighestCallerNumber) return kHighestCallerNumber + 1;
-  }
-  return static_cast<int32_t>(value);
-}
-
-}  // namespace
-
 std::string PadCallerNumber(std::string number) {
-  if (number.size() < 2) number = "00" + number;
-  if (number.size() < 3) number = "0" + number;
-  return number;
+  return platform::ZeroPadded(number, 3);
 }
 
-std::optional<std::string> RegisterCaller(DoorCall& call) {
+std::optional<std::string> RegisterCaller(call::DoorCall& call) {
   // The append side creates the registry when it is missing; its lock keeps a second
   // node out until this caller has been found or added.
   platform::FileWriter append = call.files.OpenForAppending(kRegistryFile);
@@ -46,14 +29,14 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
   while (!pairs.AtEnd()) {
     const std::string name = pairs.ReadLine();
     last_number = std::string(
-        doorkit::TrimBlanks(pairs.ReadLine()));  // a name without a number line fails with 62
+        platform::TrimBlanks(pairs.ReadLine()));  // a name without a number line fails with 62
     if (name == call.caller.CallerName) {
       number = last_number;
       break;
     }
   }
   if (!number) {
-    const int32_t next = NumberLineValue(last_number) + 1;
+    const int32_t next = platform::ReadLeadingDigits(last_number, kHighestCallerNumber) + 1;
     if (next > kHighestCallerNumber) return std::nullopt;
     number = std::to_string(next);
     // A hand-edited registry may lack the ending of its last line; without one the new
@@ -80,17 +63,17 @@ std::optional<std::string> RegisterCaller(DoorCall& call) {
   return call.caller.CallerNumber;
 }
 
-std::optional<NextScreen> CheckLockOut(DoorCall& call) {
-  if (ProbeFile(call.files, kLockOutFile) == Presence::kAbsent) return std::nullopt;
+std::optional<call::NextScreen> CheckLockOut(call::DoorCall& call) {
+  if (call::ProbeFile(call.files, kLockOutFile) == call::Presence::kAbsent) return std::nullopt;
   platform::LineReader list =
       call.files.OpenForReading(kLockOutFile, platform::LineBreaks::kCrLfOrLf, kLockOutLimit);
-  const std::string name = UpperCase(call.caller.CallerName);
+  const std::string name = platform::UpperCase(call.caller.CallerName);
   while (!list.AtEnd()) {
-    const std::string entry = UpperCase(list.ReadLine());
+    const std::string entry = platform::UpperCase(list.ReadLine());
     if (entry == call.caller.CallerNumber || entry == name) {
       call.kit.PrintLine("You are not allowed in this door.");
       call.kit.Pause(2);
-      return NextScreen{NextScreen::Id::kExit};
+      return call::Exit{};
     }
   }
   return std::nullopt;

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "startup/door_call.hpp"
+#include "call/door_call.hpp"
+#include "call/next_screen.hpp"
 
 namespace hgp::startup {
 
@@ -32,11 +33,11 @@ std::string PadCallerNumber(std::string number);
 // Empty when the caller is new and the registry is full; nothing is added then. A pair
 // the disk cannot take is taken back before the failure goes on: the registry always
 // holds whole pairs.
-std::optional<std::string> RegisterCaller(DoorCall& call);
+std::optional<std::string> RegisterCaller(call::DoorCall& call);
 
 // Nothing when the caller may stay; the exit screen when the caller is on the list (or
 // could not be registered).
-std::optional<NextScreen> CheckLockOut(DoorCall& call);
+std::optional<call::NextScreen> CheckLockOut(call::DoorCall& call);
 
 // What a new caller sees when the registry has no number left to give.
 inline constexpr std::string_view kRegistryFullText =

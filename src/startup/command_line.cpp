@@ -1,7 +1,8 @@
 // Parsing of the door's options and their environment twins.
 #include "startup/command_line.hpp"
 
-#include "startup/version.hpp"
+#include "call/version.hpp"
+#include "platform/text.hpp"
 
 namespace hgp::startup {
 
@@ -12,13 +13,6 @@ constexpr std::string_view kDriveVariablePrefix = "HGP_DRIVE_";
 struct ParseFailure {
   std::string message;
 };
-
-bool IsDriveLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-char UpperLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 void SetConsole(CommandLine& command_line, const Setting& setting) {
   if (setting.value.empty()) {
@@ -54,12 +48,12 @@ void SetHome(CommandLine& command_line, const Setting& setting) {
 // --drive=X:DIR
 void SetDriveFromFlag(CommandLine& command_line, const Setting& setting) {
   const std::string& value = setting.value;
-  if (value.size() < 3 || !IsDriveLetter(value[0]) || value[1] != ':') {
+  if (value.size() < 3 || !platform::StartsWithDrive(value)) {
     throw ParseFailure{Spelled(setting) +
                        " is not a drive letter, a colon and a directory, as in " + setting.source +
                        "=C:/srv/bbs"};
   }
-  command_line.drives[UpperLetter(value[0])] = value.substr(2);
+  command_line.drives[platform::AsciiUpper(value[0])] = value.substr(2);
 }
 
 void SetMakeHome(CommandLine& command_line, const Setting& setting) {
@@ -218,14 +212,14 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
 }
 
 std::string VersionText() {
-  return "haggleport " + std::string(kVersionText) + "\n";
+  return "haggleport " + std::string(call::kVersionText) + "\n";
 }
 
 std::string HelpText() {
   return "Usage: haggleport [OPTIONS] [DROPFILE...]\n"
          "\n"
          "Haggleport " +
-         std::string(kVersionText) +
+         std::string(call::kVersionText) +
          ", a classified-adverts door. The BBS starts it for one\n"
          "caller with the path of the caller's DOOR.SYS or EZYDROP.SEC drop file; without\n"
          "a drop file it runs a local call. Everything after the options is that path\n"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "doorkit/output/door_text.hpp"
+#include "call/screen_file.hpp"
+#include "platform/text.hpp"
 #include "startup/kit_tables.hpp"
-#include "startup/screen_file.hpp"
 
 namespace hgp::startup {
 
@@ -16,8 +16,8 @@ namespace {
 std::string AskSetupLine(doorkit::DoorKit& kit) {
   kit.SetColour(7, 0);
   std::string answer;
-  int foreground = 14, background = 1, length = 79;
-  kit.InputLine("", answer, foreground, background, length);
+  int length = 79;
+  kit.InputLine("", answer, 14, 1, length);
   std::erase_if(answer, [](char c) { return c == '\r' || c == '\n'; });
   return answer;
 }
@@ -25,17 +25,17 @@ std::string AskSetupLine(doorkit::DoorKit& kit) {
 }  // namespace
 
 std::string HomeAnswer(std::string_view typed) {
-  std::string home(doorkit::TrimBlanks(typed));
+  std::string home(platform::TrimBlanks(typed));
   // A Linux sysop's trailing slash is the trailing backslash of a DOS path.
   if (!home.empty() && (home.back() == '\\' || home.back() == '/')) home.pop_back();
-  return std::string(doorkit::TrimBlanks(home));
+  return std::string(platform::TrimBlanks(home));
 }
 
 void WriteDoorConfig(platform::FileWriter& config, std::string_view home, std::string_view sysop) {
-  config.WriteLine(UpperCase(home));
-  config.WriteLine(UpperCase(sysop));
+  config.WriteLine(platform::UpperCase(home));
+  config.WriteLine(platform::UpperCase(sysop));
   config.WriteLine("");
-  config.WriteLine("Line 1: Path To Haggleport Version " + std::string(kVersionText));
+  config.WriteLine("Line 1: Path To Haggleport Version " + std::string(call::kVersionText));
   config.WriteLine("Line 2: SysOp's Full Name For Password Override");
   config.WriteLine("Line 3: [Blank]");
 }
@@ -45,23 +45,24 @@ std::array<std::string, 3> HomeDirectories(std::string_view home) {
   return {base, base + "\\MESSAGES", base + "\\ADDS"};
 }
 
-void ReadDoorConfig(DoorCall& call) {
+void ReadDoorConfig(call::DoorCall& call) {
   platform::LineReader config =
       call.files.OpenForReading(kConfigFile, platform::LineBreaks::kCrLfOrLf, kConfigReadLimit);
   call.door_path = config.ReadLine();
   call.sysop_name = config.ReadLine();
-  call.caller.SysopMode = UpperCase(call.caller.CallerName) == UpperCase(call.sysop_name);
+  call.caller.SysopMode =
+      platform::UpperCase(call.caller.CallerName) == platform::UpperCase(call.sysop_name);
 }
 
-NextScreen FirstRunSetup(DoorCall& call) {
+call::NextScreen FirstRunSetup(call::DoorCall& call) {
   doorkit::DoorKit& kit = call.kit;
-  ShowScreenFile(kit, call.files, call.door_path + "\\HGP-CONF.ANS");
+  call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-CONF.ANS");
 
   std::string home;
   // An empty answer asks again: the set-up cannot go on without a home.
   while (home.empty()) {
     kit.SetColour(7, 0);
-    kit.PrintText("Path To Haggleport " + std::string(kVersionText) + ". ");
+    kit.PrintText("Path To Haggleport " + std::string(call::kVersionText) + ". ");
     kit.SetColour(10, 0);
     kit.PrintLine("(EG: C:\\RA\\HGPORT):");
     home = HomeAnswer(AskSetupLine(kit));
@@ -69,7 +70,7 @@ NextScreen FirstRunSetup(DoorCall& call) {
 
   kit.PrintLine("");
   kit.PrintLine("SysOp's Name As If Logged Into This Door: ");
-  const std::string sysop = std::string(doorkit::TrimBlanks(AskSetupLine(kit)));
+  const std::string sysop = std::string(platform::TrimBlanks(AskSetupLine(kit)));
 
   platform::FileWriter config = call.files.OpenForWriting(kConfigFile);
   WriteDoorConfig(config, home, sysop);
@@ -84,7 +85,7 @@ NextScreen FirstRunSetup(DoorCall& call) {
       // There already, or not possible: the set-up goes on without a word.
     }
   }
-  return {NextScreen::Id::kExit};
+  return call::Exit{};
 }
 
 }  // namespace hgp::startup

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "call/door_call.hpp"
+#include "call/next_screen.hpp"
 #include "platform/files.hpp"
-#include "startup/door_call.hpp"
 
 namespace hgp::startup {
 
@@ -28,10 +29,10 @@ void WriteDoorConfig(platform::FileWriter& config, std::string_view home, std::s
 std::array<std::string, 3> HomeDirectories(std::string_view home);
 
 // Reads DoorPath and the sysop's name, and decides whether the caller is the sysop.
-void ReadDoorConfig(DoorCall& call);
+void ReadDoorConfig(call::DoorCall& call);
 
 // Asks for the home directory and the sysop's name, writes HGP-CONF.CFG, makes the
 // home with its MESSAGES and ADDS, and ends the call through the exit screen.
-NextScreen FirstRunSetup(DoorCall& call);
+call::NextScreen FirstRunSetup(call::DoorCall& call);
 
 }  // namespace hgp::startup

@@ -2,13 +2,13 @@
 // and EZYDROP.SEC line maps, and the clean-up of the name and alias.
 #include "startup/drop_file.hpp"
 
-#include <charconv>
 #include <exception>
 #include <span>
 
-#include "doorkit/output/door_text.hpp"
 #include "doorkit/output/proper_name.hpp"
 #include "platform/files.hpp"
+#include "platform/text.hpp"
+#include "platform/text_numbers.hpp"
 
 namespace hgp::startup {
 
@@ -21,7 +21,7 @@ enum class Take {
 };
 
 struct FieldFromLine {
-  std::string CallerRecord::*field;
+  std::string call::CallerRecord::*field;
   int line;  // counted from 1
   Take take;
 };
@@ -32,18 +32,21 @@ struct Layout {
 };
 
 constexpr FieldFromLine kDoorSysFields[] = {
-    {&CallerRecord::PortText, 1, Take::kFourthCharacter},
-    {&CallerRecord::BaudText, 2, Take::kWithBaudSuffix},
-    {&CallerRecord::CallerName, 10, Take::kWhole},
-    {&CallerRecord::SecurityLevel, 15, Take::kWhole},
-    {&CallerRecord::MinutesLeft, 19, Take::kWhole},
-    {&CallerRecord::Alias, 36, Take::kWhole},
+    {&call::CallerRecord::PortText, 1, Take::kFourthCharacter},
+    {&call::CallerRecord::BaudText, 2, Take::kWithBaudSuffix},
+    {&call::CallerRecord::CallerName, 10, Take::kWhole},
+    {&call::CallerRecord::SecurityLevel, 15, Take::kWhole},
+    {&call::CallerRecord::MinutesLeft, 19, Take::kWhole},
+    {&call::CallerRecord::Alias, 36, Take::kWhole},
 };
 
 constexpr FieldFromLine kEzydropFields[] = {
-    {&CallerRecord::PortText, 1, Take::kWhole},    {&CallerRecord::BaudText, 3, Take::kWhole},
-    {&CallerRecord::CallerName, 4, Take::kWhole},  {&CallerRecord::SecurityLevel, 7, Take::kWhole},
-    {&CallerRecord::MinutesLeft, 8, Take::kWhole}, {&CallerRecord::Alias, 11, Take::kWhole},
+    {&call::CallerRecord::PortText, 1, Take::kWhole},
+    {&call::CallerRecord::BaudText, 3, Take::kWhole},
+    {&call::CallerRecord::CallerName, 4, Take::kWhole},
+    {&call::CallerRecord::SecurityLevel, 7, Take::kWhole},
+    {&call::CallerRecord::MinutesLeft, 8, Take::kWhole},
+    {&call::CallerRecord::Alias, 11, Take::kWhole},
 };
 
 constexpr Layout kDoorSysLayout{kDoorSysFields, 19};
@@ -53,10 +56,6 @@ constexpr Layout kEzydropLayout{kEzydropFields, 8};
 // line 36 is one of the sysop's ";" notes, holds no alias. A long file may leave lines
 // 32 and 33 blank and still carry the alias on line 36.
 constexpr size_t kAliasLine = 36;
-
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
 
 std::string Taken(std::string_view line, Take take) {
   switch (take) {
@@ -70,10 +69,10 @@ std::string Taken(std::string_view line, Take take) {
   return std::string(line);
 }
 
-CallerRecord LocalDefaults() {
-  CallerRecord caller;
+call::CallerRecord LocalDefaults() {
+  call::CallerRecord caller;
   caller.DropFilePath = "No file Name";
-  caller.DropFileKind = DropFileFormat::kNone;
+  caller.DropFileKind = call::DropFileFormat::kNone;
   caller.CallerName = "Unknown Name";
   caller.Alias = "Unknown Alias";
   caller.PortText = "0";
@@ -92,23 +91,21 @@ DropFileError Failure(const std::string& path, DropFileError::Reason reason, std
 }  // namespace
 
 std::string DropFilePathFromTail(std::string_view tail) {
-  const size_t first = tail.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return doorkit::UpperCase(tail.substr(first));
+  return platform::UpperCase(platform::TrimLeadingBlanks(tail));
 }
 
 namespace {
 
 // "SEC" before "DOOR": a text with both words names EZYDROP.SEC.
-DropFileFormat FormatNamedBy(std::string_view text) {
-  if (text.find("SEC") != std::string_view::npos) return DropFileFormat::kEzydropSec;
-  if (text.find("DOOR") != std::string_view::npos) return DropFileFormat::kDoorSys;
-  return DropFileFormat::kNotRecognised;
+call::DropFileFormat FormatNamedBy(std::string_view text) {
+  if (text.find("SEC") != std::string_view::npos) return call::DropFileFormat::kEzydropSec;
+  if (text.find("DOOR") != std::string_view::npos) return call::DropFileFormat::kDoorSys;
+  return call::DropFileFormat::kNotRecognised;
 }
 
 }  // namespace
 
-DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
+call::DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
   size_t name_start = upper_cased_path.find_last_of("\\/");
   if (name_start == std::string_view::npos && upper_cased_path.size() >= 2 &&
       upper_cased_path[1] == ':') {
@@ -117,13 +114,13 @@ DropFileFormat RecogniseDropFile(std::string_view upper_cased_path) {
   name_start = name_start == std::string_view::npos ? 0 : name_start + 1;
   // The directories are the board's and the sysop's (SECURE, sections, DOORS): they
   // say nothing about the file in them unless its own name says nothing either.
-  const DropFileFormat by_name = FormatNamedBy(upper_cased_path.substr(name_start));
-  if (by_name != DropFileFormat::kNotRecognised) return by_name;
+  const call::DropFileFormat by_name = FormatNamedBy(upper_cased_path.substr(name_start));
+  if (by_name != call::DropFileFormat::kNotRecognised) return by_name;
   return FormatNamedBy(upper_cased_path.substr(0, name_start));
 }
 
 std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line) {
-  const std::string text = doorkit::UpperCase(doorkit::TrimBlanks(line));
+  const std::string text = platform::UpperCase(platform::TrimBlanks(line));
   if (text == "COM0:STDIO") {
     serial::LineSpec spec;
     spec.kind = serial::LineSpec::Kind::kStdio;
@@ -132,15 +129,12 @@ std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line) {
   constexpr std::string_view kSocket = "COM0:SOCKET";
   if (!text.starts_with(kSocket)) return std::nullopt;
   const std::string_view digits = std::string_view(text).substr(kSocket.size());
-  int handle = -1;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), handle);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-      handle < 0) {
-    return std::nullopt;
-  }
+  // The handle is read as --line=socket:N reads it.
+  const std::optional<int32_t> handle = platform::ReadDigitsOnly(digits, INT32_MAX);
+  if (!handle) return std::nullopt;
   serial::LineSpec spec;
   spec.kind = serial::LineSpec::Kind::kSocket;
-  spec.handle = handle;
+  spec.handle = *handle;
   return spec;
 }
 
@@ -167,12 +161,12 @@ DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
                      "not a regular file (a FIFO, a device or a socket)");
   }
 
-  const DropFileFormat format = RecogniseDropFile(path);
-  if (format == DropFileFormat::kNotRecognised) {
+  const call::DropFileFormat format = RecogniseDropFile(path);
+  if (format == call::DropFileFormat::kNotRecognised) {
     return Failure(path, DropFileError::Reason::kNotRecognised,
                    "neither the name nor the directories hold DOOR or SEC");
   }
-  const Layout& layout = format == DropFileFormat::kDoorSys ? kDoorSysLayout : kEzydropLayout;
+  const Layout& layout = format == call::DropFileFormat::kDoorSys ? kDoorSysLayout : kEzydropLayout;
 
   std::vector<std::string> lines;
   try {
@@ -192,22 +186,22 @@ DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
   };
 
   DropFileReading reading;
-  CallerRecord& caller = reading.caller;
+  call::CallerRecord& caller = reading.caller;
   caller.DropFilePath = path;
   caller.DropFileKind = format;
   for (const FieldFromLine& field : layout.fields) {
     caller.*field.field = Taken(line(static_cast<size_t>(field.line)), field.take);
   }
-  if (format == DropFileFormat::kDoorSys) {
+  if (format == call::DropFileFormat::kDoorSys) {
     if (lines.size() < kAliasLine || line(kAliasLine).starts_with(';')) caller.Alias.clear();
     reading.named_line = LineNamedByPortLine(line(1));
   }
   caller.EmulationText = "1";
   caller.Location.clear();
-  caller.CallerName = doorkit::ProperName(doorkit::TrimBlanks(caller.CallerName));
+  caller.CallerName = doorkit::ProperName(platform::TrimBlanks(caller.CallerName));
   // Adverts, and the right to delete them, hang on the alias: a blank one would make
   // every caller without an alias the owner of every such advert.
-  if (IsBlank(caller.Alias)) caller.Alias = caller.CallerName;
+  if (platform::IsBlank(caller.Alias)) caller.Alias = caller.CallerName;
   if (caller.Alias.empty()) {
     return Failure(path, DropFileError::Reason::kNoCallerName,
                    "neither the name line nor the alias line names the caller");

@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "call/caller_record.hpp"
 #include "platform/file_system.hpp"
 #include "serial/line_driver.hpp"
-#include "startup/caller_record.hpp"
 
 namespace hgp::startup {
 
@@ -44,7 +44,7 @@ struct DropFileError {
 // A filled record, and the line that DOOR.SYS named on line 1 when it used the
 // COM0:STDIO or COM0:SOCKETn form of boards that run native doors.
 struct DropFileReading {
-  CallerRecord caller;
+  call::CallerRecord caller;
   std::optional<serial::LineSpec> named_line;
 };
 
@@ -58,7 +58,7 @@ std::string DropFilePathFromTail(std::string_view tail);
 // else "DOOR" makes it DOOR.SYS (C:\SECURE\DOOR.SYS is a DOOR.SYS). Only a name with
 // neither word leaves it to the directories, by the same two words (C:\DOORS\DROP.TXT
 // is a DOOR.SYS). Looks at the upper-cased path; does not look at the file.
-DropFileFormat RecogniseDropFile(std::string_view upper_cased_path);
+call::DropFileFormat RecogniseDropFile(std::string_view upper_cased_path);
 
 // The line-1 forms COM0:STDIO and COM0:SOCKETn (any case); nothing for any other text.
 std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line);

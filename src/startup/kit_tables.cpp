@@ -18,7 +18,7 @@ std::string KitBanner(std::string_view emulation_label, std::string_view multita
 }
 }  // namespace
 
-KitCallerFacts KitFactsOf(const CallerRecord& caller) {
+KitCallerFacts KitFactsOf(const call::CallerRecord& caller) {
   KitCallerFacts facts;
   facts.caller_name = caller.CallerName;
   facts.location = caller.Location;
@@ -94,7 +94,8 @@ void ReplaceStartUpMessages(doorkit::DoorKit& kit) {
 }
 
 std::string TitleBanner() {
-  return " Haggleport V" + std::string(kVersionText) + "  -  classified adverts for your board";
+  return " Haggleport V" + std::string(call::kVersionText) +
+         "  -  classified adverts for your board";
 }
 
 }  // namespace hgp::startup

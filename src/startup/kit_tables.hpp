@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "call/caller_record.hpp"
+#include "call/version.hpp"
 #include "doorkit/control/door_kit.hpp"
-#include "startup/caller_record.hpp"
-#include "startup/version.hpp"
 
 namespace hgp::startup {
 
@@ -21,7 +21,7 @@ struct KitCallerFacts {
 };
 
 // The facts of the caller in the record, the port as the line was chosen for it.
-KitCallerFacts KitFactsOf(const CallerRecord& caller);
+KitCallerFacts KitFactsOf(const call::CallerRecord& caller);
 
 doorkit::DoorMessages BuildDoorMessages(const KitCallerFacts& caller, int multitasker);
 doorkit::DoorSettings BuildDoorSettings();

@@ -7,13 +7,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "call/probe_file.hpp"
+#include "call/screen_file.hpp"
 #include "doorkit/control/door_kit.hpp"
 #include "platform/door_error.hpp"
 #include "platform/files.hpp"
@@ -37,7 +38,6 @@
 #include "startup/line_option.hpp"
 #include "startup/make_home.hpp"
 #include "startup/preview.hpp"
-#include "startup/probe_file.hpp"
 #include "startup/start_up.hpp"
 #include "startup/sysop_report.hpp"
 
@@ -113,14 +113,19 @@ std::string NodeDirectory(const platform::Files& files, const startup::CallerRec
 }
 
 int Preview(const startup::CommandLine& options, Sysop& sysop) {
-  std::ifstream file(*options.preview, std::ios::binary);
-  if (!file) {
-    sysop.Tell("cannot read the screen file " + *options.preview + " given to --preview");
+  // Read as the door reads a screen file: a regular file only (a FIFO is never waited
+  // on), and no more of it than the door would show.
+  platform::LinuxFileSystem host;
+  const platform::Files files(host, {}, CurrentDirectory());
+  std::string bytes;
+  try {
+    bytes = files.ReadBytes(*options.preview, call::kScreenFileLimit);
+  } catch (const platform::DoorError& failure) {
+    sysop.Tell("cannot read the screen file " + *options.preview +
+               " given to --preview: " + failure.what());
     return 0;
   }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  std::cout << startup::PreviewScreenFile(bytes.str(), options.preview_format) << std::flush;
+  std::cout << startup::PreviewScreenFile(bytes, options.preview_format) << std::flush;
   return 0;
 }
 
@@ -132,7 +137,7 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
   startup::DropFileResult reading = startup::ReadDropFile(
       options.tail,
       [&](std::string_view path) {
-        return startup::FEXIST(files, path) ? platform::EntryKind::kFile : files.Stat(path).kind;
+        return call::FEXIST(files, path) ? platform::EntryKind::kFile : files.Stat(path).kind;
       },
       [&](std::string_view path, size_t limit) {
         return files.ReadBytes(path, {limit, platform::ReadLimit::Beyond::kLeft});
@@ -234,13 +239,8 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  platform::InstallSignalHandlers();
-  platform::LinuxSystemLog log(kProgram);
-  startup::SysopReport report(log, CurrentDirectory());
-  Sysop sysop{report, {}};
+// Everything the program does with its command line; main catches what escapes.
+int Main(int argc, char** argv, Sysop& sysop) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto parsed =
       startup::ParseCommandLine(arguments, [](std::string_view name) -> std::optional<std::string> {
@@ -294,12 +294,28 @@ int main(int argc, char** argv) {
     sysop.Tell(explicit_line.error);
     return 0;
   }
+  return RunDoor(options, explicit_line, sysop);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   try {
-    return RunDoor(options, explicit_line, sysop);
-  } catch (const std::exception& failure) {
-    // Only a failure before the kit has started gets here; after it, the fatal-error
-    // screen has ended the call in order.
-    sysop.Tell(std::string("stopped: ") + failure.what());
+    platform::InstallSignalHandlers();
+    platform::LinuxSystemLog log(kProgram);
+    startup::SysopReport report(log, CurrentDirectory());
+    Sysop sysop{report, {}};
+    try {
+      return Main(argc, argv, sysop);
+    } catch (const std::exception& failure) {
+      // Only a failure before the kit has started gets here; after it, the fatal-error
+      // screen has ended the call in order.
+      sysop.Tell(std::string("stopped: ") + failure.what());
+    } catch (...) {
+      sysop.Tell("stopped by a failure of no known kind");
+    }
+  } catch (...) {
+    // Even the report of the failure failed: the board still gets its caller back.
   }
   platform::RestoreRegisteredTerminals();
   return 0;

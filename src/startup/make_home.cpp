@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "doorkit/output/door_text.hpp"
 #include "platform/linux_file_system.hpp"
+#include "platform/text.hpp"
 #include "startup/door_config.hpp"
 
 namespace hgp::startup {
@@ -19,16 +19,12 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-bool HasDrive(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' &&
-         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
-
 // The home as the set-up would have been answered: a full path. A relative one is taken
 // from the current directory, as the sysop typing it meant.
 std::string FullPath(std::string_view typed, const std::string& current_directory) {
-  const std::string_view trimmed = doorkit::TrimBlanks(typed);
-  if (trimmed.empty() || IsSeparator(trimmed[0]) || HasDrive(trimmed)) return std::string(typed);
+  const std::string_view trimmed = platform::TrimBlanks(typed);
+  if (trimmed.empty() || IsSeparator(trimmed[0]) || platform::StartsWithDrive(trimmed))
+    return std::string(typed);
   return (std::filesystem::path(current_directory) / std::string(trimmed))
       .lexically_normal()
       .string();
@@ -37,7 +33,7 @@ std::string FullPath(std::string_view typed, const std::string& current_director
 // Each directory on the way to `home`, outermost first, not `home` itself and not the
 // root or drive it starts from.
 std::vector<std::string> Ancestors(const std::string& home) {
-  size_t start = HasDrive(home) ? 2 : 0;
+  size_t start = platform::StartsWithDrive(home) ? 2 : 0;
   while (start < home.size() && IsSeparator(home[start])) ++start;
   std::vector<std::string> ancestors;
   for (size_t at = start; at < home.size(); ++at) {
@@ -142,7 +138,7 @@ MakeHomeResult MakeHome(platform::Files& files, const MakeHomeRequest& request,
                         const std::vector<ShippedFile>& shipped) {
   MakeHomeResult result;
   HomeMaker maker(files, result);
-  const std::string sysop(doorkit::TrimBlanks(request.sysop));
+  const std::string sysop(platform::TrimBlanks(request.sysop));
   if (sysop.empty()) {
     maker.Fail(
         "--make-home needs --sysop=NAME (or HGP_SYSOP): your name as the board's drop "
@@ -158,7 +154,7 @@ MakeHomeResult MakeHome(platform::Files& files, const MakeHomeRequest& request,
     maker.Fail("--make-home=" + request.directory + " cannot be the door's home: give a directory");
     return result;
   }
-  result.door_path = UpperCase(home);
+  result.door_path = platform::UpperCase(home);
   result.home = files.HostPath(home);
 
   for (const std::string& ancestor : Ancestors(home)) {
@@ -178,7 +174,7 @@ MakeHomeResult MakeHome(platform::Files& files, const MakeHomeRequest& request,
   const std::string config_path = home + "\\" + std::string(kConfigFile);
   maker.File(
       config_path, [&](platform::FileWriter& writer) { WriteDoorConfig(writer, home, sysop); },
-      "home " + result.door_path + ", sysop " + UpperCase(sysop),
+      "home " + result.door_path + ", sysop " + platform::UpperCase(sysop),
       [&] { return DescribeConfig(files, config_path); });
   return result;
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/door_error.hpp"
+#include "platform/text.hpp"
 
 namespace hgp::startup {
 
@@ -22,11 +23,7 @@ constexpr size_t kLongestShippedFile = 1 << 20;
 
 bool IsScreenName(std::string_view name) {
   if (name.size() <= 4) return false;
-  std::string extension(name.substr(name.size() - 4));
-  for (char& c : extension) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return extension == ".ANS";
+  return platform::SameIgnoringCase(name.substr(name.size() - 4), ".ANS");
 }
 
 std::string Under(std::string_view directory, std::string_view name) {

@@ -3,10 +3,11 @@
 // the registry and the lock-out list.
 #pragma once
 
+#include "call/caller_record.hpp"
+#include "call/door_call.hpp"
+#include "call/next_screen.hpp"
 #include "doorkit/control/door_kit.hpp"
 #include "platform/files.hpp"
-#include "startup/caller_record.hpp"
-#include "startup/door_call.hpp"
 
 namespace hgp::startup {
 
@@ -14,7 +15,7 @@ namespace hgp::startup {
 // out, the fatal-error screen's included, has left the door through LeaveDoor. What a
 // sysop must hear of (a fatal error with its reason, a full registry) goes to
 // `tell_sysop`.
-doorkit::ExitReason RunCall(CallerRecord& caller, const doorkit::KitDevices& devices,
-                            platform::Files& files, const TellSysop& tell_sysop);
+doorkit::ExitReason RunCall(call::CallerRecord& caller, const doorkit::KitDevices& devices,
+                            platform::Files& files, const call::TellSysop& tell_sysop);
 
 }  // namespace hgp::startup

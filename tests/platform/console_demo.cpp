@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   if (mode == "abort") std::abort();
   if (mode == "exit") std::exit(3);
   for (;;) {
-    pollfd watched[2] = {{keyboard.WaitDescriptor(), POLLIN, 0}, {SignalWaitDescriptor(), POLLIN, 0}};
+    pollfd watched[2] = {{keyboard.WaitDescriptor(), POLLIN, 0},
+                         {SignalWaitDescriptor(), POLLIN, 0}};
     poll(watched, 2, 100);
     if (PendingSignal() != DoorSignal::kNone) return 4;
     if (std::optional<LocalKey> key = keyboard.Take(); key && key->character == 'q') return 0;

@@ -32,13 +32,13 @@ TEST(ConsoleRenderer, SgrForEachColour) {
     const char* sgr;
   };
   const Case cases[] = {
-      {0x07, "\x1b[0;37;40m"},    {0x00, "\x1b[0;30;40m"},    {0x01, "\x1b[0;34;40m"},
-      {0x02, "\x1b[0;32;40m"},    {0x03, "\x1b[0;36;40m"},    {0x04, "\x1b[0;31;40m"},
-      {0x05, "\x1b[0;35;40m"},    {0x06, "\x1b[0;33;40m"},    {0x08, "\x1b[0;90;40m"},
-      {0x09, "\x1b[0;94;40m"},    {0x0C, "\x1b[0;91;40m"},    {0x0E, "\x1b[0;93;40m"},
-      {0x0F, "\x1b[0;97;40m"},    {0x1E, "\x1b[0;93;44m"},    {0x21, "\x1b[0;34;42m"},
-      {0x4F, "\x1b[0;97;41m"},    {0x53, "\x1b[0;36;45m"},    {0x66, "\x1b[0;33;43m"},
-      {0x70, "\x1b[0;30;47m"},    {0x8C, "\x1b[0;91;40;5m"},  {0xFF, "\x1b[0;97;47;5m"},
+      {0x07, "\x1b[0;37;40m"}, {0x00, "\x1b[0;30;40m"},   {0x01, "\x1b[0;34;40m"},
+      {0x02, "\x1b[0;32;40m"}, {0x03, "\x1b[0;36;40m"},   {0x04, "\x1b[0;31;40m"},
+      {0x05, "\x1b[0;35;40m"}, {0x06, "\x1b[0;33;40m"},   {0x08, "\x1b[0;90;40m"},
+      {0x09, "\x1b[0;94;40m"}, {0x0C, "\x1b[0;91;40m"},   {0x0E, "\x1b[0;93;40m"},
+      {0x0F, "\x1b[0;97;40m"}, {0x1E, "\x1b[0;93;44m"},   {0x21, "\x1b[0;34;42m"},
+      {0x4F, "\x1b[0;97;41m"}, {0x53, "\x1b[0;36;45m"},   {0x66, "\x1b[0;33;43m"},
+      {0x70, "\x1b[0;30;47m"}, {0x8C, "\x1b[0;91;40;5m"}, {0xFF, "\x1b[0;97;47;5m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SgrForAttribute(c.attribute), c.sgr) << std::hex << int(c.attribute);
@@ -127,7 +127,8 @@ TEST(ConsoleRenderer, SmallTerminalGetsANoticeAndWhatFits) {
   };
   for (const Case& c : {Case{20, 60}, Case{25, 79}, Case{24, 80}, Case{2, 10}}) {
     LocalScreen screen;
-    for (int row = 1; row <= 25; ++row) screen.WriteAt(std::string(80, static_cast<char>('a' + (row - 1) % 26)), row, 1, 0x17);
+    for (int row = 1; row <= 25; ++row)
+      screen.WriteAt(std::string(80, static_cast<char>('a' + (row - 1) % 26)), row, 1, 0x17);
     screen.SetCursor(25, 80);
     ConsoleRenderer renderer;
     renderer.Resize(c.rows, c.columns);
@@ -162,7 +163,10 @@ TEST(ConsoleRenderer, AnsiFormShowsTheWholeScreenInColour) {
 
 TEST(ConsoleRenderer, TextFormCutsTrailingBlanksOfAnyKind) {
   LocalScreen screen;
-  screen.WriteAt(std::string("a\0b\xFF" "c", 5), 1, 1, 7);
+  screen.WriteAt(std::string("a\0b\xFF"
+                             "c",
+                             5),
+                 1, 1, 7);
   screen.WriteAt(std::string("x\0 \xFF", 4), 3, 1, 0x70);
   screen.Put(25, 80, 0x03, 7);
   const std::string text = RenderScreenText(screen);

@@ -7,9 +7,15 @@
 namespace hgp::platform {
 namespace {
 
-LocalKey Char(uint8_t character) { return {character, 0, false}; }
-LocalKey Scan(uint8_t scan_code) { return {0, scan_code, false}; }
-LocalKey Alt(uint8_t scan_code) { return {0, scan_code, true}; }
+LocalKey Char(uint8_t character) {
+  return {character, 0, false};
+}
+LocalKey Scan(uint8_t scan_code) {
+  return {0, scan_code, false};
+}
+LocalKey Alt(uint8_t scan_code) {
+  return {0, scan_code, true};
+}
 
 std::vector<LocalKey> TakeAll(KeyDecoder& decoder) {
   std::vector<LocalKey> keys;
@@ -33,6 +39,8 @@ struct KeyCase {
 };
 
 const std::vector<KeyCase>& KeyCases() {
+  // One key a row.
+  // clang-format off
   static const std::vector<KeyCase> cases = {
       {"letter", "a", {Char('a')}},
       {"enter is CR", "\r", {Char(13)}},
@@ -101,6 +109,7 @@ const std::vector<KeyCase>& KeyCases() {
       {"stray byte dropped", "\xFF!", {Char('!')}},
       {"broken utf8 keeps next", "\xC3" "a", {Char('a')}},
   };
+  // clang-format on
   return cases;
 }
 
@@ -130,6 +139,8 @@ TEST(KeyDecoder, EveryKeyFormWholeAndSplitAtEveryByte) {
 }
 
 TEST(KeyDecoder, AltLettersAndDigitsByThePcKeyboard) {
+  // The keyboard row by row.
+  // clang-format off
   const std::pair<char, uint8_t> table[] = {
       {'q', 16}, {'w', 17}, {'e', 18}, {'r', 19}, {'t', 20}, {'y', 21}, {'u', 22}, {'i', 23},
       {'o', 24}, {'p', 25}, {'a', 30}, {'s', 31}, {'d', 32}, {'f', 33}, {'g', 34}, {'h', 35},
@@ -137,6 +148,7 @@ TEST(KeyDecoder, AltLettersAndDigitsByThePcKeyboard) {
       {'n', 49}, {'m', 50}, {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124},
       {'6', 125}, {'7', 126}, {'8', 127}, {'9', 128}, {'0', 129},
   };
+  // clang-format on
   for (const auto& [key, scan_code] : table) {
     KeyDecoder decoder;
     decoder.Feed(std::string{'\x1b', key});

@@ -1,9 +1,8 @@
 #include "platform/linux_keyboard.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace hgp::platform {
 namespace {

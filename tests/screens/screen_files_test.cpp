@@ -2,7 +2,6 @@
 // 23 rows above the status area and the 79 columns that never wrap, uses only codes the
 // door's local mirror understands, and leaves free the places the door writes over.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <array>
@@ -17,108 +16,32 @@
 #include "platform/files.hpp"
 #include "platform/local_screen.hpp"
 #include "startup/preview.hpp"
+#include "support/caller_terminal.hpp"
 #include "support/temp_directory.hpp"
-#include "support/vterm_colour.hpp"
 
 namespace {
-
-// What a CP437 byte from 128 to 255 looks like on the caller's screen.
-constexpr std::array<char32_t, 128> kCp437High = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
 
 constexpr int kTerminalRows = 25;
 constexpr int kColumns = 80;
 constexpr int kPictureRows = 23;
 
-struct Cell {
-  char32_t glyph = U' ';
-  int foreground = 7;  // PC colours, 0 to 15
-  int background = 0;  // PC colours, 0 to 7
-  bool blank() const { return glyph == U' ' && background == 0; }
-};
+using Cell = hgp::testing::CallerCell;
 
-// An 80 by 25 ANSI terminal (libvterm) fed CP437 bytes, counting the lines it scrolls away.
+// An 80 by 25 ANSI terminal (libvterm) fed CP437 bytes, counting the lines it scrolls
+// away; a cell is read with reverse video undone, as the caller sees it.
 class CallerTerminal {
  public:
   explicit CallerTerminal(int columns = kColumns)
-      : vt_(vterm_new(kTerminalRows, columns)), columns_(columns) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
-      ++static_cast<CallerTerminal*>(user)->scrolled_lines_;
-      return 1;
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~CallerTerminal() { vterm_free(vt_); }
-  CallerTerminal(const CallerTerminal&) = delete;
-  CallerTerminal& operator=(const CallerTerminal&) = delete;
-
-  void Feed(std::string_view bytes) {
-    std::string utf8;
-    for (unsigned char byte : bytes) {
-      if (byte < 0x80) {
-        utf8 += static_cast<char>(byte);
-      } else {
-        AppendUtf8(utf8, kCp437High[byte - 0x80]);
-      }
-    }
-    vterm_input_write(vt_, utf8.data(), utf8.size());
-  }
-
+      : terminal_({.rows = kTerminalRows, .columns = columns}) {}
+  void Feed(std::string_view bytes) { terminal_.Feed(bytes); }
   // Rows and columns from 1, as the door counts them.
-  Cell At(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    Cell result;
-    result.glyph = cell.chars[0] != 0 ? static_cast<char32_t>(cell.chars[0]) : U' ';
-    result.foreground =
-        hgp::testing::PcColourOf(cell.fg, /*foreground=*/true) | (cell.attrs.bold ? 8 : 0);
-    result.background = hgp::testing::PcColourOf(cell.bg, /*foreground=*/false);
-    if (cell.attrs.reverse) std::swap(result.foreground, result.background);
-    return result;
-  }
-  std::u32string RowText(int row) const {
-    std::u32string text;
-    for (int column = 1; column <= columns_; ++column) text += At(row, column).glyph;
-    return text;
-  }
-  std::pair<int, int> Cursor() const {
-    VTermPos position;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
-    return {position.row + 1, position.col + 1};
-  }
-  int scrolled_lines() const { return scrolled_lines_; }
+  Cell At(int row, int column) const { return terminal_.Seen(row, column); }
+  std::u32string RowText(int row) const { return terminal_.RowGlyphs(row); }
+  std::pair<int, int> Cursor() const { return terminal_.Cursor(); }
+  int scrolled_lines() const { return terminal_.scrolled_lines(); }
 
  private:
-  // Every CP437 glyph above 127 lies between U+0080 and U+FFFF.
-  static void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-
-  VTerm* vt_;
-  int columns_;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-  int scrolled_lines_ = 0;
+  hgp::testing::CallerTerminal terminal_;
 };
 
 std::string ReadScreen(const std::string& name) {

@@ -51,11 +51,32 @@ TEST(LineSpec, ReadsEveryFormAndWritesItBack) {
 
 TEST(LineSpec, RefusesWhatNamesNoLine) {
   const char* bad[] = {
-      "",          "bogus",        "socket:",       "socket:x",       "socket:-1",
-      "socket:3x", "socket: 3",    "socket:99999999999", "telnet:",   "tcp:host",
-      "tcp:",      "tcp::23",      "tcp:h:",        "tcp:h:0",        "tcp:h:70000",
-      "tcp:h:2x",  "tcp:[::1]23",  "tcp:[::1",      "serial:",        "STDIO",
-      "stdio:",    "none:",        "com1",
+      "",
+      "bogus",
+      "socket:",
+      "socket:x",
+      "socket:-1",
+      "socket:3x",
+      "socket: 3",
+      "socket:99999999999",
+      "telnet:",
+      "tcp:host",
+      "tcp:",
+      "tcp::23",
+      "tcp:h:",
+      "tcp:h:0",
+      "tcp:h:70000",
+      "tcp:h:2x",
+      "tcp:[::1]23",
+      "tcp:[::1",
+      "serial:",
+      "STDIO",
+      "stdio:",
+      "none:",
+      "com1",
+      "tcp:a[b]:23",
+      "tcp:[a]b]:23",
+      "tcp:--line=tcp:[::1]:23",
   };
   for (const char* text : bad) EXPECT_FALSE(ParseLineSpec(text).has_value()) << '"' << text << '"';
 }

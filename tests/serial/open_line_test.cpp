@@ -1,11 +1,10 @@
 // Opening the line a board names: the handles it passes must be connected stream sockets,
 // and every line that cannot be opened says which and why.
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "support/line_rig.hpp"
 
@@ -29,8 +28,8 @@ TEST(OpenLine, RefusesHandlesThatAreNoConnectedStreamSocket) {
     std::string text;
     std::string reason;
   } cases[] = {
-      {"socket:" + std::to_string(closed), "socket:" + std::to_string(closed) + ": handle " +
-                                               std::to_string(closed) + " is not open"},
+      {"socket:" + std::to_string(closed),
+       "socket:" + std::to_string(closed) + ": handle " + std::to_string(closed) + " is not open"},
       {"telnet:" + std::to_string(pipe_ends[0]), "is not a socket"},
       {"socket:" + std::to_string(datagram), "is not a stream socket"},
       {"serial:/nonexistent/ttyUSB7", "/nonexistent/ttyUSB7"},

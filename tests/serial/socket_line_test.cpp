@@ -1,14 +1,13 @@
 // Sockets carrying the call: telnet:'s work done both ways, none of it on socket: or tcp:,
 // and the connections tcp: cannot make.
-#include <netinet/in.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "support/line_rig.hpp"
 
@@ -24,14 +23,17 @@ const std::string kClientWire =
     "ab\xff\xff"
     "c\r\0"
     "d\r\n"
-    "\xff\xfa\x18\x00" "ANSI\xff\xf0"
+    "\xff\xfa\x18\x00"
+    "ANSI\xff\xf0"
     "e"s;
 const std::string kDoorText = "price \xff, \x1b[1;37m\r\n"s;
 
 TEST(TelnetLine, ConsumesTheClientsCommandsAndDoublesThe255sItSends) {
   testing::LineRig rig = testing::TelnetOverSocketPair();
   testing::WriteAll(rig.far_write, kClientWire);
-  EXPECT_EQ(testing::ReadKeys(*rig.line, 8, 1s), "ab\xff" "c\rd\re"s);
+  EXPECT_EQ(testing::ReadKeys(*rig.line, 8, 1s),
+            "ab\xff"
+            "c\rd\re"s);
   EXPECT_FALSE(rig.line->CharsWaiting());
 
   rig.line->Send(kDoorText);
@@ -43,7 +45,9 @@ TEST(TelnetLine, ACommandSplitAcrossTwoPacketsIsStillConsumed) {
   testing::WriteAll(rig.far_write, "a\xff"s);
   EXPECT_EQ(testing::ReadKeys(*rig.line, 1), "a");
   EXPECT_FALSE(rig.line->CharsWaiting());
-  testing::WriteAll(rig.far_write, "\xfb\x01" "b\r"s);
+  testing::WriteAll(rig.far_write,
+                    "\xfb\x01"
+                    "b\r"s);
   EXPECT_EQ(testing::ReadKeys(*rig.line, 2), "b\r");
   testing::WriteAll(rig.far_write, "\0c"s);
   EXPECT_EQ(testing::ReadKeys(*rig.line, 1), "c");
@@ -80,6 +84,23 @@ TEST(TcpLine, ARefusedConnectionIsAClearOpenError) {
   } catch (const LineOpenError& error) {
     EXPECT_THAT(error.what(), ::testing::HasSubstr("127.0.0.1:" + std::to_string(port)));
     EXPECT_THAT(error.what(), ::testing::HasSubstr("refused"));
+  }
+}
+
+// A line that goes without Close still gives back what it holds: the connection the door
+// made is closed, the board's own socket is left open for the board.
+TEST(SocketLines, ALineThatGoesWithoutCloseClosesOnlyWhatTheDoorOpened) {
+  testing::LineRig made = testing::TcpToLoopback();
+  made.line.reset();
+  char byte;
+  EXPECT_EQ(read(made.far_read, &byte, 1), 0) << "the board sees the end of the connection";
+
+  for (auto make : {testing::SocketOverSocketPair, testing::TelnetOverSocketPair}) {
+    testing::LineRig borrowed = make();
+    borrowed.line.reset();
+    ASSERT_FALSE(borrowed.near_ends.empty());
+    EXPECT_EQ(write(borrowed.near_ends.front(), "x", 1), 1) << "the board's socket is still open";
+    EXPECT_EQ(testing::ReadBytes(borrowed.far_read, 1), "x");
   }
 }
 

@@ -65,6 +65,16 @@ TEST(StdioLine, ACookedTerminalIsRawForTheCallAndCookedAfter) {
   EXPECT_TRUE(SameSettings(SettingsOf(slave), cooked));
 }
 
+TEST(StdioLine, ALineThatGoesWithoutCloseGivesTheTerminalBackCooked) {
+  testing::LineRig rig = testing::StdioOverPty();
+  int slave = OpenSlave(rig);
+  ASSERT_FALSE(SettingsOf(slave).c_lflag & ICANON);
+  rig.line.reset();
+  EXPECT_TRUE(SettingsOf(slave).c_lflag & ICANON);
+  EXPECT_TRUE(SettingsOf(slave).c_lflag & ECHO);
+  close(slave);
+}
+
 TEST(StdioLine, ACrashingDoorStillGivesTheTerminalBackCooked) {
   testing::LineRig rig = testing::StdioOverPty();
   int slave = OpenSlave(rig);

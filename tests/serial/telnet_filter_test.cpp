@@ -15,6 +15,8 @@ struct FilterCase {
   std::string keys;
 };
 
+// One case a row, its bytes as the wire has them.
+// clang-format off
 const FilterCase kCases[] = {
     {"plain text passes", "Hello 123", "Hello 123"},
     {"IAC IAC is one 255", "a\xff\xff" "b"s, "a\xff" "b"s},
@@ -35,6 +37,7 @@ const FilterCase kCases[] = {
     {"CR then a command: the command still vanishes", "\r\xff\xf1" "x"s, "\rx"},
     {"a stray SE vanishes", "a\xff\xf0" "b"s, "ab"},
 };
+// clang-format on
 
 std::string FeedPieces(const std::vector<std::string>& pieces) {
   TelnetFilter filter;
@@ -69,6 +72,8 @@ TEST(TelnetFilter, KeysAfterACommandAreNotLost) {
 }
 
 TEST(TelnetFilter, OutgoingDoublesEvery255AndNothingElse) {
+  // One case a row, its bytes as the wire has them.
+  // clang-format off
   const struct {
     std::string bytes;
     std::string wire;
@@ -78,6 +83,7 @@ TEST(TelnetFilter, OutgoingDoublesEvery255AndNothingElse) {
       {"\xff"s, "\xff\xff"s},
       {"a\xff\xff" "b\xfe"s, "a\xff\xff\xff\xff" "b\xfe"s},
   };
+  // clang-format on
   for (const auto& row : cases) EXPECT_EQ(TelnetFilter::EscapeOutgoing(row.bytes), row.wire);
 }
 

@@ -1,14 +1,15 @@
 // A serial port, driven here through a pseudo-terminal pair: raw 8N1 while open, the
 // speed and flow control asked for, the port's own settings back after close.
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <iterator>
 
 #include "support/line_rig.hpp"
 
@@ -71,6 +72,21 @@ TEST_F(SerialLine, IsRaw8N1WhileOpenAndAsItWasAfterClose) {
   EXPECT_EQ(after.c_iflag, original_.c_iflag);
   EXPECT_EQ(after.c_oflag, original_.c_oflag);
   EXPECT_EQ(std::memcmp(after.c_cc, original_.c_cc, sizeof after.c_cc), 0);
+}
+
+TEST_F(SerialLine, ALineThatGoesWithoutClosePutsThePortBackAndClosesIt) {
+  const auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = open_descriptors();
+  std::unique_ptr<LineDriver> line = OpenSerialLine(path_, LineOptions{0, false});
+  ASSERT_FALSE(Now().c_lflag & ICANON);
+  line.reset();
+  const termios after = Now();
+  EXPECT_EQ(after.c_cflag, original_.c_cflag);
+  EXPECT_EQ(after.c_lflag, original_.c_lflag);
+  EXPECT_EQ(open_descriptors(), before) << "the port's descriptor is closed";
 }
 
 TEST_F(SerialLine, TakesTheSpeedAndFlowControlAskedFor) {

@@ -68,10 +68,10 @@ Lines DoorSys(size_t count, const std::map<size_t, std::string>& set = {}) {
   return lines;
 }
 
-const CallerRecord& CallerOf(const DropFileResult& result) {
+const call::CallerRecord& CallerOf(const DropFileResult& result) {
   if (const auto* error = std::get_if<DropFileError>(&result)) {
     ADD_FAILURE() << "unexpected error: " << DescribeDropFileError(*error);
-    static const CallerRecord kNone;
+    static const call::CallerRecord kNone;
     return kNone;
   }
   return std::get<DropFileReading>(result).caller;
@@ -80,31 +80,31 @@ const CallerRecord& CallerOf(const DropFileResult& result) {
 struct RealFileCase {
   std::string file;  // under tests/corpus/dropfiles
   std::string tail;
-  DropFileFormat kind;
+  call::DropFileFormat kind;
   std::string port, baud, name, alias, security, minutes;
 };
 
 TEST(DropFile, ReadsTheRealDropFilesOfBoards) {
   const RealFileCase cases[] = {
-      {"cycon-odyssey_1994_DOOR.SYS", "C:\\BBS\\DOOR.SYS", DropFileFormat::kDoorSys, "0", "0 Baud",
-       "Corporal Clegg", "Corporal Clegg", "255", "32756"},
-      {"demoscene_mystic_DOOR.SYS", "C:\\MYSTIC\\TEMP1\\DOOR.SYS", DropFileFormat::kDoorSys, "1",
-       "38400 Baud", "Dexter Cellfish", "dexter", "255", "999"},
-      {"enigma_generated_DOOR.SYS", "/srv/enigma/drop/node3/DOOR.SYS", DropFileFormat::kDoorSys,
-       "1", "57600 Baud", "Corporal Clegg", "clegg", "30", "256"},
+      {"cycon-odyssey_1994_DOOR.SYS", "C:\\BBS\\DOOR.SYS", call::DropFileFormat::kDoorSys, "0",
+       "0 Baud", "Corporal Clegg", "Corporal Clegg", "255", "32756"},
+      {"demoscene_mystic_DOOR.SYS", "C:\\MYSTIC\\TEMP1\\DOOR.SYS", call::DropFileFormat::kDoorSys,
+       "1", "38400 Baud", "Dexter Cellfish", "dexter", "255", "999"},
+      {"enigma_generated_DOOR.SYS", "/srv/enigma/drop/node3/DOOR.SYS",
+       call::DropFileFormat::kDoorSys, "1", "57600 Baud", "Corporal Clegg", "clegg", "30", "256"},
       // Mixed CR LF and LF endings, hand-edited past line 32.
-      {"space-ace_DOOR.SYS", "door.sys", DropFileFormat::kDoorSys, "0", "38400 Baud", "Bean Zilla",
-       "Sysop", "99", "452"},
+      {"space-ace_DOOR.SYS", "door.sys", call::DropFileFormat::kDoorSys, "0", "38400 Baud",
+       "Bean Zilla", "Sysop", "99", "452"},
       // 31 lines, two blank ones and the sysop's ';' notes: no alias, so the name.
-      {"EDandD_DOOR.SYS", "C:\\EDANDD\\DOOR.SYS", DropFileFormat::kDoorSys, "0", "0 Baud",
+      {"EDandD_DOOR.SYS", "C:\\EDANDD\\DOOR.SYS", call::DropFileFormat::kDoorSys, "0", "0 Baud",
        "John Stephenson", "John Stephenson", "100", "1440"},
       // 31 lines with LF alone, and "COM4" without its colon.
-      {"roo_DOOR.SYS", "/home/bbs/roo/door.sys", DropFileFormat::kDoorSys, "4", "19200 Baud",
+      {"roo_DOOR.SYS", "/home/bbs/roo/door.sys", call::DropFileFormat::kDoorSys, "4", "19200 Baud",
        "Frank Boyd", "Frank Boyd", "9", "998"},
-      {"handmade_remote_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", DropFileFormat::kEzydropSec, "2",
-       "2400", "Mary-Ann O'Brien", "MaryAnn", "100", "45"},
-      {"handmade_local_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", DropFileFormat::kEzydropSec, "0", "0",
-       "Sysop Name", "The Sysop", "65535", "999"},
+      {"handmade_remote_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", call::DropFileFormat::kEzydropSec,
+       "2", "2400", "Mary-Ann O'Brien", "MaryAnn", "100", "45"},
+      {"handmade_local_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", call::DropFileFormat::kEzydropSec, "0",
+       "0", "Sysop Name", "The Sysop", "65535", "999"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -113,7 +113,7 @@ TEST(DropFile, ReadsTheRealDropFilesOfBoards) {
     FakeDisk disk;
     disk.files[DropFilePathFromTail(c.tail)] = SplitLines(bytes);
     const DropFileResult result = disk.ReadDropFile(c.tail);
-    const CallerRecord& caller = CallerOf(result);
+    const call::CallerRecord& caller = CallerOf(result);
     EXPECT_EQ(caller.DropFileKind, c.kind);
     EXPECT_EQ(caller.PortText, c.port);
     EXPECT_EQ(caller.BaudText, c.baud);
@@ -155,7 +155,7 @@ TEST(DropFile, RealFilesCutShortAreRefusedOrReadWhole) {
         EXPECT_EQ(std::get<DropFileError>(result).reason, Reason::kTooShort);
         continue;
       }
-      const CallerRecord& caller = CallerOf(result);
+      const call::CallerRecord& caller = CallerOf(result);
       EXPECT_EQ(caller.MinutesLeft, whole[minutes_line - 1]);
       EXPECT_NE(caller.Alias.find_first_not_of(' '), std::string::npos) << "alias not blank";
     }
@@ -165,9 +165,9 @@ TEST(DropFile, RealFilesCutShortAreRefusedOrReadWhole) {
 TEST(DropFile, WithoutATailTheCallIsLocalWithTheFixedDefaults) {
   for (const std::string tail : {"", "    "}) {
     FakeDisk disk;
-    const CallerRecord caller = CallerOf(disk.ReadDropFile(tail));
+    const call::CallerRecord caller = CallerOf(disk.ReadDropFile(tail));
     EXPECT_EQ(caller.DropFilePath, "No file Name");
-    EXPECT_EQ(caller.DropFileKind, DropFileFormat::kNone);
+    EXPECT_EQ(caller.DropFileKind, call::DropFileFormat::kNone);
     EXPECT_EQ(caller.CallerName, "Unknown Name");
     EXPECT_EQ(caller.Alias, "Unknown Alias");
     EXPECT_EQ(caller.PortText, "0");
@@ -198,22 +198,22 @@ TEST(DropFile, RecognitionGoesByTheFilesOwnNameFirst) {
   struct Case {
     std::string tail;
     bool exists;
-    std::optional<DropFileFormat> kind;  // empty: the error screen
+    std::optional<call::DropFileFormat> kind;  // empty: the error screen
     Reason reason;
   };
   const Case cases[] = {
-      {"C:\\BBS\\DOOR.SYS", true, DropFileFormat::kDoorSys, {}},
-      {"C:\\BBS\\EZYDROP.SEC", true, DropFileFormat::kEzydropSec, {}},
-      {"C:\\DOORS\\EZYDROP.SEC", true, DropFileFormat::kEzydropSec, {}},
-      {"C:\\SECURE\\DOOR.SYS", true, DropFileFormat::kDoorSys, {}},
-      {"/srv/bbs/sections/node1/door.sys", true, DropFileFormat::kDoorSys, {}},
-      {"/srv/bbs/doors/node1/ezydrop.sec", true, DropFileFormat::kEzydropSec, {}},
-      {"C:DOOR.SYS", true, DropFileFormat::kDoorSys, {}},
-      {"C:\\BBS\\DOORSEC.TXT", true, DropFileFormat::kEzydropSec, {}},
-      {"/SEC/DOORS/DROP", true, DropFileFormat::kEzydropSec, {}},
-      {"c:\\bbs\\door.sys", true, DropFileFormat::kDoorSys, {}},
-      {"C:\\DOORS\\CALLINFO.BBS", true, DropFileFormat::kDoorSys, {}},
-      {"/var/sec/drop", true, DropFileFormat::kEzydropSec, {}},
+      {"C:\\BBS\\DOOR.SYS", true, call::DropFileFormat::kDoorSys, {}},
+      {"C:\\BBS\\EZYDROP.SEC", true, call::DropFileFormat::kEzydropSec, {}},
+      {"C:\\DOORS\\EZYDROP.SEC", true, call::DropFileFormat::kEzydropSec, {}},
+      {"C:\\SECURE\\DOOR.SYS", true, call::DropFileFormat::kDoorSys, {}},
+      {"/srv/bbs/sections/node1/door.sys", true, call::DropFileFormat::kDoorSys, {}},
+      {"/srv/bbs/doors/node1/ezydrop.sec", true, call::DropFileFormat::kEzydropSec, {}},
+      {"C:DOOR.SYS", true, call::DropFileFormat::kDoorSys, {}},
+      {"C:\\BBS\\DOORSEC.TXT", true, call::DropFileFormat::kEzydropSec, {}},
+      {"/SEC/DOORS/DROP", true, call::DropFileFormat::kEzydropSec, {}},
+      {"c:\\bbs\\door.sys", true, call::DropFileFormat::kDoorSys, {}},
+      {"C:\\DOORS\\CALLINFO.BBS", true, call::DropFileFormat::kDoorSys, {}},
+      {"/var/sec/drop", true, call::DropFileFormat::kEzydropSec, {}},
       {"C:\\BBS\\CALLINFO.BBS", true, std::nullopt, Reason::kNotRecognised},
       {"C:\\BBS\\DOOR.SYS", false, std::nullopt, Reason::kNotFound},
       {"/nowhere/CALLINFO.BBS", false, std::nullopt, Reason::kNotFound},
@@ -234,8 +234,8 @@ TEST(DropFile, RecognitionGoesByTheFilesOwnNameFirst) {
       EXPECT_EQ(std::get<DropFileError>(result).path, path);
     }
   }
-  EXPECT_EQ(RecogniseDropFile("C:\\BBS\\CALLINFO.BBS"), DropFileFormat::kNotRecognised);
-  EXPECT_EQ(RecogniseDropFile("c:\\bbs\\door.sys"), DropFileFormat::kNotRecognised)
+  EXPECT_EQ(RecogniseDropFile("C:\\BBS\\CALLINFO.BBS"), call::DropFileFormat::kNotRecognised);
+  EXPECT_EQ(RecogniseDropFile("c:\\bbs\\door.sys"), call::DropFileFormat::kNotRecognised)
       << "the words are looked for in the upper-cased path only";
 }
 
@@ -260,17 +260,12 @@ TEST(DropFile, LineOneNamesTheLineOnlyInTheComZeroForms) {
     int handle;
   };
   const Case cases[] = {
-      {"COM0:STDIO", Kind::kStdio, -1},
-      {"com0:stdio ", Kind::kStdio, -1},
-      {"COM0:SOCKET7", Kind::kSocket, 7},
-      {"COM0:socket12", Kind::kSocket, 12},
-      {"COM0:SOCKET", std::nullopt, 0},
-      {"COM0:SOCKETX", std::nullopt, 0},
-      {"COM0:SOCKET-1", std::nullopt, 0},
-      {"COM0:SOCKET7X", std::nullopt, 0},
-      {"COM0:SOCKET99999999999", std::nullopt, 0},
-      {"COM1:STDIO", std::nullopt, 0},
-      {"COM1:", std::nullopt, 0},
+      {"COM0:STDIO", Kind::kStdio, -1},   {"com0:stdio ", Kind::kStdio, -1},
+      {"COM0:SOCKET7", Kind::kSocket, 7}, {"COM0:socket12", Kind::kSocket, 12},
+      {"COM0:SOCKET", std::nullopt, 0},   {"COM0:SOCKETX", std::nullopt, 0},
+      {"COM0:SOCKET-1", std::nullopt, 0}, {"COM0:SOCKET-0", std::nullopt, 0},
+      {"COM0:SOCKET7X", std::nullopt, 0}, {"COM0:SOCKET99999999999", std::nullopt, 0},
+      {"COM1:STDIO", std::nullopt, 0},    {"COM1:", std::nullopt, 0},
       {"COM0:", std::nullopt, 0},
   };
   for (const auto& c : cases) {
@@ -393,7 +388,7 @@ TEST(DropFile, MissingAndIgnoredLinesDoNotReachTheRecord) {
   FakeDisk disk;
   // Only the lines up to the minutes: the security level (15) is there, the alias is not.
   disk.files["DOOR.SYS"] = DoorSys(19, {{10, "ANN"}, {11, "Hokksund"}, {20, "NG"}});
-  const CallerRecord caller = CallerOf(disk.ReadDropFile("DOOR.SYS"));
+  const call::CallerRecord caller = CallerOf(disk.ReadDropFile("DOOR.SYS"));
   EXPECT_EQ(caller.SecurityLevel, "L15");
   EXPECT_EQ(caller.Location, "") << "line 11 is read past";
   EXPECT_EQ(caller.EmulationText, "1");

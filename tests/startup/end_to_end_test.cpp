@@ -22,12 +22,12 @@
 
 #include "support/caller_terminal.hpp"
 #include "support/door_process.hpp"
+#include "support/drop_files.hpp"
 #include "support/temp_directory.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using hgp::testing::CallerTerminal;
 using hgp::testing::DoorProcess;
 using hgp::testing::DoorStart;
 using hgp::testing::TempDirectory;
@@ -38,10 +38,16 @@ constexpr char kCallerName[] = "Corporal Clegg";
 constexpr char kSysopAnswer[] = "harbour master";
 constexpr char kPleaseWait[] = " Please Wait While The BBS Reloads...";
 
-std::string DoorSysTemplate() {
-  return hgp::testing::ReadFileBytes(fs::path(HGP_CORPUS_DIR) / "dropfiles" /
-                                     "enigma_generated_DOOR.SYS");
-}
+// The caller's terminal: 80 by 25, eight-bit bytes, as an ANSI-BBS terminal would be
+// (ANSI.SYS and its heirs home the cursor when they clear the screen).
+class CallerTerminal : public hgp::testing::CallerTerminal {
+ public:
+  CallerTerminal()
+      : hgp::testing::CallerTerminal(
+            {.high_bytes = hgp::testing::CallerTerminal::HighBytes::kRaw, .clear_homes = true}) {}
+  int Background(int row, int column) const { return At(row, column).background; }
+  int Foreground(int row, int column) const { return At(row, column).foreground; }
+};
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -66,7 +72,7 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
 class EndToEnd : public ::testing::Test {
  protected:
   void WriteDropFile(const std::string& file, const std::string& name) {
-    home_.Write(file, hgp::testing::WithCallerName(DoorSysTemplate(), name));
+    home_.Write(file, hgp::testing::WithCallerName(hgp::testing::CorpusDoorSys(), name));
   }
   void CopyScreens() {
     for (const auto& entry : fs::directory_iterator(fs::path(HGP_SOURCE_DIR) / "screens")) {

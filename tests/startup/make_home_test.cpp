@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.hpp"
 #include "startup/command_line.hpp"
 #include "startup/door_config.hpp"
 #include "startup/start_up.hpp"
 #include "support/call_harness.hpp"
 #include "support/door_home.hpp"
 #include "support/door_process.hpp"
+#include "support/drop_files.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/shell_command.hpp"
 #include "support/temp_directory.hpp"
@@ -46,7 +48,7 @@ std::string ConfigTheSetupWrites(const std::string& directory, const std::string
   testing::DoorHome home;
   home.Remove("HGP-CONF.CFG");
   platform::Files files = home.FilesIn();
-  CallerRecord caller = testing::CallerNamed("Jane Doe");
+  call::CallerRecord caller = testing::CallerNamed("Jane Doe");
   testing::CallHarness call;
   call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller(directory + "\r");
   call.AfterSeeing("This Door: ").Caller(sysop + "\r");
@@ -68,7 +70,7 @@ TEST(MakeHome, WritesTheConfigurationTheSetUpWritesForTheSameAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
     const std::string expected = ConfigTheSetupWrites(c.directory, c.sysop);
-    ASSERT_THAT(expected, StartsWith(UpperCase(HomeAnswer(c.directory)) + "\r\n"));
+    ASSERT_THAT(expected, StartsWith(platform::UpperCase(HomeAnswer(c.directory)) + "\r\n"));
 
     testing::MemoryFileSystem host;
     host.AddDirectory("/srv/start");
@@ -121,7 +123,8 @@ TEST_P(MakeHomeOnHost, MakesEverythingOnTheWayThenASecondRunChangesNothing) {
   ASSERT_EQ(second.error, "");
   EXPECT_EQ(Made(second), "");
   EXPECT_EQ(second.left.size(), 3u + kShipped.size() + 1u);
-  EXPECT_EQ(second.left.back().note, "already there: home " + UpperCase(home) + ", sysop JO SYSOP");
+  EXPECT_EQ(second.left.back().note,
+            "already there: home " + platform::UpperCase(home) + ", sysop JO SYSOP");
   EXPECT_EQ(host_.Contents("bbs/hgport/HGP-MENU.ANS"), "<the sysop's own menu>\r\n");
   EXPECT_THAT(host_.Contents("bbs/hgport/HGP-CONF.CFG"), HasSubstr("\r\nJO SYSOP\r\n"));
 }
@@ -139,7 +142,7 @@ TEST_P(MakeHomeOnHost, FilesAlreadyThereInAnyCaseAreLeftAndEmptyOnesReplaced) {
   EXPECT_FALSE(host_.Exists("bbs/hgport/HGP-MENU.ANS")) << "no second menu beside the sysop's";
   EXPECT_FALSE(host_.Exists("bbs/hgport/MESSAGES"));
   EXPECT_EQ(host_.Contents("bbs/hgport/HGP-EXEC.ANS"), "<start-up>\r\n");
-  EXPECT_THAT(host_.Contents("bbs/hgport/HGP-CONF.CFG"), StartsWith(UpperCase(Home())));
+  EXPECT_THAT(host_.Contents("bbs/hgport/HGP-CONF.CFG"), StartsWith(platform::UpperCase(Home())));
   std::vector<std::string> left;
   for (const MakeHomeStep& step : result.left) left.push_back(step.path);
   EXPECT_THAT(left, ::testing::Contains(Home() + "/hgp-menu.ans"));
@@ -252,9 +255,7 @@ TEST(MakeHomeProgram, MakesAHomeACallerThenUsesInSysopMode) {
   EXPECT_THAT(again.out, ::testing::Not(HasSubstr("made ")));
 
   // The drop file an ENiGMA board wrote, for the sysop.
-  const std::string door_sys =
-      testing::ReadFileBytes(std::string(HGP_CORPUS_DIR) + "/dropfiles/enigma_generated_DOOR.SYS");
-  temp.Write("node1/DOOR.SYS", testing::WithCallerName(door_sys, "JO SYSOP"));
+  temp.Write("node1/DOOR.SYS", testing::WithCallerName(testing::CorpusDoorSys(), "JO SYSOP"));
   testing::DoorStart start;
   start.program = HGP_PROGRAM;
   start.arguments = {"--home=" + home, (temp.path() / "node1/DOOR.SYS").string()};

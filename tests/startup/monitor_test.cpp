@@ -118,14 +118,14 @@ void ExpectPaneShows(const TmuxPane& pane, const platform::LocalScreen& screen) 
 
 // The caller's rows 1 to 23 as their own terminal shows them, and as the pane does.
 void ExpectPaneMirrorsTheCaller(const TmuxPane& pane, const std::string& caller_bytes) {
-  testing::CallerTerminal caller(testing::CallerTerminal::Charset::kCp437);
+  testing::CallerTerminal caller(
+      {.high_bytes = testing::CallerTerminal::HighBytes::kCp437, .clear_homes = true});
   caller.Feed(caller_bytes);
   testing::FakeTerminal shown(kRows, 80);
   shown.Write(pane.Capture(true));
   for (int row = 1; row <= 23; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      const uint32_t glyph = caller.Glyph(row, column);
-      ASSERT_EQ(shown.At(row, column).glyph, glyph == 0 ? U' ' : glyph) << row << "," << column;
+      ASSERT_EQ(shown.At(row, column).glyph, caller.At(row, column).glyph) << row << "," << column;
     }
   }
 }

@@ -1,10 +1,10 @@
 // The sysop's preview draws a screen file as the door sends it after a clear screen.
-#include <algorithm>
+#include "startup/preview.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "startup/preview.hpp"
+#include <algorithm>
 
 namespace hgp::startup {
 namespace {

@@ -34,7 +34,7 @@ struct Visit {
 
 Visit CallToTheMenu(DoorHome& home, std::string_view name) {
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed(name);
+  call::CallerRecord caller = CallerNamed(name);
   CallHarness call;
   call.AfterSeeing("1.41.").Caller("q");
   const ExitReason reason = call.RunCall(caller, files);
@@ -88,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "Jane Doe\r\n 5\r\n"},
         RegistryCase{"NamesMatchWholeAndInTheirCase", "Jane Doe Jr\r\n1\r\nJANE DOE\r\n2\r\n",
                      "Jane Doe", "003", "Jane Doe Jr\r\n1\r\nJANE DOE\r\n2\r\nJane Doe\r\n3\r\n"},
+        // The last number line counts by its leading digits; a line without any counts as 0.
+        RegistryCase{"ANumberLineCountsByItsLeadingDigits", "Ann\r\n12abc\r\n", "Jane Doe", "013",
+                     "Ann\r\n12abc\r\nJane Doe\r\n13\r\n"},
+        RegistryCase{"ANumberLineWithoutDigitsCountsAsNone", "Ann\r\n-5\r\n", "Jane Doe", "001",
+                     "Ann\r\n-5\r\nJane Doe\r\n1\r\n"},
         RegistryCase{"FourDigitsStayAsTheyAre", "Ann\r\n1041\r\n", "Jane Doe", "1042",
                      "Ann\r\n1041\r\nJane Doe\r\n1042\r\n"},
         RegistryCase{"ALastLineWithoutItsEndingIsEndedFirst", "Ann\r\n1\nBob\n2", "Jane Doe", "003",
@@ -108,7 +113,7 @@ TEST(Registry, WhenFullANewCallerIsToldAndLeavesByTheExitScreen) {
   home.Add("HGPUSERS.INF", full);
   home.Add("HGP-EXIT.ANS", testing::kExitPicture);
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   call.AfterSeeing("Enter: ").Caller("\r");
 
@@ -138,7 +143,7 @@ TEST(Registry, AFailureToOpenItEndsOnTheFatalErrorScreen) {
       home.host().SetReadOnly(std::string(DoorHome::kHome));
     }
     platform::Files files = home.FilesIn();
-    CallerRecord caller = CallerNamed("Jane Doe");
+    call::CallerRecord caller = CallerNamed("Jane Doe");
     CallHarness call;
     call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
 
@@ -179,7 +184,7 @@ TEST(Registry, APairTheDiskCannotTakeIsTakenBackWhole) {
     home.host().SetFreeSpace(c.room);
     if (c.error != 0) home.host().InjectError(home.PathOf("HGPUSERS.INF"), c.failing, c.error);
     platform::Files files = home.FilesIn();
-    CallerRecord caller = CallerNamed("Jane Doe");
+    call::CallerRecord caller = CallerNamed("Jane Doe");
     CallHarness call;
     call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
     EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
@@ -203,7 +208,7 @@ TEST(Registry, APairARealDiskCannotTakeIsTakenBack) {
     testing::FillDiskAt(before.size() + 5);  // "Jane " and no more
     platform::LinuxFileSystem host;
     platform::Files files(host, {}, home.str());
-    CallerRecord caller = CallerNamed("Jane Doe");
+    call::CallerRecord caller = CallerNamed("Jane Doe");
     CallHarness call;
     call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
     call.RunCall(caller, files);
@@ -236,11 +241,11 @@ TEST(Registry, NodesRegisteringAtOnceGetDifferentNumbers) {
       if (read(start[0], &go, 1) < 0) _exit(255);  // the parent closing its end starts all
       platform::LinuxFileSystem host;
       platform::Files files(host, {}, home.str());
-      CallerRecord caller = CallerNamed("New Caller " + std::to_string(node));
+      call::CallerRecord caller = CallerNamed("New Caller " + std::to_string(node));
       CallHarness call;
       int number = 255;
       call.RunKit([&](doorkit::DoorKit& kit) {
-        DoorCall door{kit, files, caller, "", "", false};
+        call::DoorCall door{kit, files, caller, "", "", false};
         number = std::stoi(RegisterCaller(door).value_or("255"));
       });
       _exit(number - 200);
@@ -300,7 +305,7 @@ TEST_P(LockOut, TurnsAwayOnlyTheCallersOnTheList) {
   home.Add("HGPUSERS.INF", registry);
   home.Add("LOCK-OUT.LST", c.list);
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed(c.caller);
+  call::CallerRecord caller = CallerNamed(c.caller);
   CallHarness call;
   call.AfterSeeing("1.41.").Caller("q");
 
@@ -329,7 +334,7 @@ TEST(LockOut, ANewCallerOnTheListIsRegisteredFirstThenRefused) {
   home.Add("LOCK-OUT.LST", "Jane Doe\r\n");
   home.Add("HGP-EXIT.ANS", testing::kExitPicture);
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   call.AfterSeeing("Enter: ").Caller("\r");
 

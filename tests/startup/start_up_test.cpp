@@ -1,17 +1,18 @@
 // Whole calls from the kit's start to the menu: the first-run set-up, the configuration,
-// the optional start-up screen, and the fatal-error screen that ends a call gone wrong.
+// the optional start-up screen, and the calls that end on the fatal-error screen.
 #include "startup/start_up.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "startup/door_call.hpp"
+#include "call/door_call.hpp"
 #include "support/call_harness.hpp"
 #include "support/door_home.hpp"
 
 namespace hgp::startup {
 namespace {
 
+using call::CallerRecord;
 using doorkit::ExitReason;
 using testing::CallerNamed;
 using testing::CallHarness;
@@ -42,7 +43,7 @@ TEST(FirstRunSetup, AsksBothQuestionsWritesTheConfigurationAndLeaves) {
   DoorHome home;
   home.Remove("HGP-CONF.CFG");
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport/\r");
   call.AfterSeeing("This Door: ").Caller("john smith\r");
@@ -93,7 +94,7 @@ TEST_P(SetupAnswers, StoreWhatTheSysopMeant) {
   home.host().AddDirectory("/srv/bbs/start");
   home.Remove("HGP-CONF.CFG");
   platform::Files files = home.FilesIn(c.start_directory);
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   for (const std::string& answer : c.answers) call.AfterSeeing(kField79).Caller(answer);
 
@@ -155,14 +156,14 @@ TEST(FirstRunSetup, TheNextCallFindsTheUpperCasedHomeAndReachesTheMenu) {
   home.Remove("HGP-CONF.CFG");
   {
     platform::Files files = home.FilesIn();
-    CallerRecord sysop = CallerNamed("John Smith");
+    call::CallerRecord sysop = CallerNamed("John Smith");
     CallHarness call;
     call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport\r");
     call.AfterSeeing("This Door: ").Caller("john smith\r");
     ASSERT_EQ(call.RunCall(sysop, files), ExitReason::kNormal);
   }
   platform::Files files = home.FilesIn();
-  CallerRecord sysop = CallerNamed("John Smith");
+  call::CallerRecord sysop = CallerNamed("John Smith");
   CallHarness call;
   call.AfterSeeing("1.41.").Caller("q");
 
@@ -177,7 +178,7 @@ TEST(FirstRunSetup, AnEmptyConfigurationIsDeletedAndTheSetupRunsAgain) {
   DoorHome home;
   home.Add("HGP-CONF.CFG", "");
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport\r");
   call.AfterSeeing("This Door: ").Caller("john smith\r");
@@ -197,7 +198,7 @@ class SysopMode : public ::testing::TestWithParam<SysopCase> {};
 TEST_P(SysopMode, FollowsTheNameInTheConfiguration) {
   DoorHome home;
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed(GetParam().caller_name);
+  call::CallerRecord caller = CallerNamed(GetParam().caller_name);
   caller.SecurityLevel = "JOHN SMITH";  // the security level never makes a sysop
   CallHarness call;
   call.AfterSeeing("1.41.").Caller("q");
@@ -219,7 +220,7 @@ TEST(StartUpScreen, WhenPresentIsShownAndWaitsForEnterInAnInvisibleField) {
   DoorHome home;
   home.Add("HGP-EXEC.ANS", kExecPicture);
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   call.AfterSeeing("Enter: ").Caller("xyz").Idle(30).Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
@@ -235,7 +236,7 @@ TEST(StartUpScreen, WhenPresentIsShownAndWaitsForEnterInAnInvisibleField) {
 TEST(StartUpScreen, WhenAbsentTheScreenIsClearedAndNothingIsAsked) {
   DoorHome home;
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   call.AfterSeeing("1.41.").Caller("q");
 
@@ -266,7 +267,7 @@ TEST_P(FatalCalls, ShowTheErrorNumberAndEndOnEnterOnly) {
   home.Add("HGP-CONF.CFG", c.config);
   if (!c.registry.empty()) home.Add("HGPUSERS.INF", c.registry);
   platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   // Other keys do nothing: the field has no room, so only Enter ends the wait.
   call.AfterSeeing("Press Enter To Continue: ").Caller("ab ").Idle(60).Caller("\r");
@@ -303,36 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 "line 3"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-TEST(FatalErrorScreen, ShowsTheNumberItIsGiven) {
-  DoorHome home;
-  platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
-  call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
-  EXPECT_EQ(call.RunKit([&](doorkit::DoorKit& kit) {
-    call.ClearSent();
-    DoorCall door{kit, files, caller, "/SRV/BBS/HGPORT", "", false};
-    FatalErrorScreen(door, platform::kFileNotFound);
-  }),
-            ExitReason::kNormal);
-  const std::string sent = call.sent();
-  const size_t contact_end = sent.find("\r\n", sent.find("\r\n") + 2);
-  ASSERT_NE(contact_end, std::string::npos);
-  EXPECT_EQ(sent.substr(0, sent.find("\r\n") + 2),
-            "There has been a fatal error - error unknown. report to programmer\r\n");
-  EXPECT_GT(contact_end, sent.find("\r\n") + 2) << "a contact line follows";
-  // The field is blue on black with no room at all; Enter ends it and the door is left.
-  EXPECT_THAT(sent.substr(contact_end),
-              ::testing::StartsWith("\r\n\r\nError Code: 53\r\n\r\nPress Enter To Continue: "
-                                    "\x1b[34m\x1b[0D\x1b[37m\r\n"));
-}
-
 }  // namespace
 }  // namespace hgp::startup
 
 namespace hgp::startup {
 namespace {
 
+using call::CallerRecord;
 using hgp::testing::CallerNamed;
 using hgp::testing::CallHarness;
 using hgp::testing::DoorHome;
@@ -356,6 +334,13 @@ class RegistryReadFails final : public platform::FileSystem {
            std::unique_ptr<platform::FileHandle>& handle) override {
     return real_.Open(path, mode, handle);
   }
+  int CreateTemporary(const std::string& directory, std::string& path,
+                      std::unique_ptr<platform::FileHandle>& handle) override {
+    return real_.CreateTemporary(directory, path, handle);
+  }
+  int Link(const std::string& existing, const std::string& new_path) override {
+    return real_.Link(existing, new_path);
+  }
   int Remove(const std::string& path) override { return real_.Remove(path); }
   int MakeDirectory(const std::string& path) override { return real_.MakeDirectory(path); }
   int CheckDirectory(const std::string& path) override { return real_.CheckDirectory(path); }
@@ -369,7 +354,7 @@ TEST(FatalCalls, AFailureOfNoKnownKindStillEndsOnTheFatalErrorScreen) {
   home.Add("HGPUSERS.INF", "Jane Roe\r\n1\r\n");
   RegistryReadFails host(home.host());
   platform::Files files(host, {}, std::string(DoorHome::kHome));
-  CallerRecord caller = CallerNamed("Jane Doe");
+  call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
   EXPECT_EQ(call.RunCall(caller, files), doorkit::ExitReason::kNormal);

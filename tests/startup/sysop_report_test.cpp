@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/door_process.hpp"
+#include "support/drop_files.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::startup {
@@ -67,14 +68,7 @@ class SysopErrors : public ::testing::Test {
   }
   // The first `lines` lines of a real DOOR.SYS.
   void WriteDropFile(size_t lines) {
-    const std::string whole = testing::ReadFileBytes(fs::path(HGP_CORPUS_DIR) / "dropfiles" /
-                                                     "enigma_generated_DOOR.SYS");
-    size_t end = 0;
-    for (size_t line = 0; line < lines && end != std::string::npos; ++line) {
-      end = whole.find('\n', end);
-      if (end != std::string::npos) ++end;
-    }
-    root_.Write("node1/DOOR.SYS", whole.substr(0, end));
+    root_.Write("node1/DOOR.SYS", testing::FirstLines(testing::CorpusDoorSys(), lines));
   }
   DoorStart Door(std::vector<std::string> options = {}) const {
     DoorStart start;

@@ -165,14 +165,16 @@ TEST_P(SysopShell, AHangUpOrASignalEndsTheShellItsJobAndTheCall) {
     EXPECT_TRUE(Gone(job));
     // Nothing is left holding the console's terminal, nor the caller's.
     EXPECT_TRUE(door().ConsoleReadToEnd(2s));
-    if (std::string(ending.name) != "the caller hangs up") EXPECT_TRUE(door().ReadToEnd(2s));
+    if (std::string(ending.name) != "the caller hangs up") {
+      EXPECT_TRUE(door().ReadToEnd(2s));
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Consoles, SysopShell,
                          ::testing::Values(ConsoleKind::kDevice, ConsoleKind::kControllingTerminal),
-                         [](const auto& info) {
-                           return std::string(info.param == ConsoleKind::kDevice
+                         [](const auto& test) {
+                           return std::string(test.param == ConsoleKind::kDevice
                                                   ? "NamedConsole"
                                                   : "ControllingTerminal");
                          });

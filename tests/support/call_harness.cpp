@@ -7,33 +7,13 @@
 #include <stdexcept>
 
 #include "startup/start_up.hpp"
+#include "support/line_proxy.hpp"
 
 namespace hgp::testing {
 
 namespace {
 // A call that has not ended after this much fake time is a door that never stops.
 constexpr uint64_t kRunawayTicks = 3ull * platform::kTicksPerDay;
-
-// A proxy, so the harness keeps its line after the serial driver lets go of it.
-class LineProxy final : public serial::LineDriver {
- public:
-  explicit LineProxy(FakeLine& line) : line_(line) {}
-  bool CarrierLost() override { return line_.CarrierLost(); }
-  bool CharsWaiting() override { return line_.CharsWaiting(); }
-  uint8_t ReadChar() override { return line_.ReadChar(); }
-  void Send(std::string_view bytes) override { line_.Send(bytes); }
-  size_t Unsent() const override { return line_.Unsent(); }
-  void ContinueSending() override { line_.ContinueSending(); }
-  uint64_t BytesTaken() const override { return line_.BytesTaken(); }
-  int OutputWaitDescriptor() const override { return line_.OutputWaitDescriptor(); }
-  void SetDtr(bool raised) override { line_.SetDtr(raised); }
-  void PurgeInput() override { line_.PurgeInput(); }
-  void Close() override { line_.Close(); }
-  int WaitDescriptor() const override { return line_.WaitDescriptor(); }
-
- private:
-  FakeLine& line_;
-};
 }  // namespace
 
 uint32_t TicksAt(int hours, int minutes, int seconds) {
@@ -48,6 +28,7 @@ void FakeLine::TakeIn() {
 
 bool FakeLine::CarrierLost() {
   call_.LineLooked(false);
+  call_.CarrierChecked();
   TakeIn();
   if (carrier_lost_) unsent_.clear();
   return carrier_lost_;
@@ -55,6 +36,7 @@ bool FakeLine::CarrierLost() {
 
 bool FakeLine::CharsWaiting() {
   call_.LineLooked(false);
+  call_.KeysLookedFor();
   if (input_.empty()) TakeIn();
   call_.LineLooked(input_.empty());
   return !input_.empty();
@@ -172,12 +154,22 @@ CallHarness& CallHarness::Idle(double seconds) {
   steps_.push_back({Step::Kind::kIdle, {}, {}, ticks, 0});
   return *this;
 }
+CallHarness& CallHarness::DropCarrierAfterCheck() {
+  steps_.push_back({Step::Kind::kDropCarrierAfterCheck, {}, {}, 0, 0});
+  return *this;
+}
 CallHarness& CallHarness::DropCarrier() {
   steps_.push_back({Step::Kind::kDropCarrier, {}, {}, 0, 0});
   return *this;
 }
 CallHarness& CallHarness::Signal(int signal_number) {
   steps_.push_back({Step::Kind::kSignal, {}, {}, 0, signal_number});
+  return *this;
+}
+CallHarness& CallHarness::SignalsAtOnce(std::initializer_list<int> signal_numbers) {
+  std::vector<int> all(signal_numbers);
+  if (all.empty()) return *this;
+  steps_.push_back({Step::Kind::kSignal, {}, {}, 0, all.front(), {all.begin() + 1, all.end()}});
   return *this;
 }
 
@@ -207,6 +199,21 @@ bool CallHarness::SourceReady(std::span<const platform::WaitSource> sources) con
 
 void CallHarness::AddSource(int descriptor, std::function<bool()> ready) {
   extra_sources_.emplace_back(descriptor, std::move(ready));
+}
+
+void CallHarness::CarrierChecked() {
+  if (!line_.carrier_lost_ && !steps_.empty() &&
+      steps_.front().kind == Step::Kind::kDropCarrierAfterCheck) {
+    drop_at_next_key_look_ = true;
+  }
+}
+
+void CallHarness::KeysLookedFor() {
+  if (!drop_at_next_key_look_) return;
+  drop_at_next_key_look_ = false;
+  line_.carrier_lost_ = true;
+  steps_.pop_front();
+  last_delivery_ = waited_ticks_;
 }
 
 void CallHarness::LineLooked(bool found_none) {
@@ -251,6 +258,7 @@ bool CallHarness::Deliver() {
         for (char c : step.text) line_.arrived_.push_back(static_cast<uint8_t>(c));
         break;
       case Step::Kind::kCallerBetweenLooks:
+      case Step::Kind::kDropCarrierAfterCheck:
         return false;  // comes only at the door's next look at the line
       case Step::Kind::kStopReading:
         line_.stalled_ = true;
@@ -266,6 +274,7 @@ bool CallHarness::Deliver() {
         break;
       case Step::Kind::kSignal:
         raise(step.signal_number);
+        for (int more : step.more_signals) raise(more);
         break;
     }
     steps_.pop_front();
@@ -297,9 +306,9 @@ std::string CallHarness::Row(int row) const {
   return text;
 }
 
-int64_t CallHarness::WaitedTicksWhenSent(std::string_view text) const {
+int64_t CallHarness::WaitedTicksWhenSent(std::string_view text, size_t earlier) const {
   for (size_t i = 0; i < line_.sends_.size(); ++i) {
-    if (line_.sends_[i].find(text) != std::string::npos) {
+    if (line_.sends_[i].find(text) != std::string::npos && earlier-- == 0) {
       return static_cast<int64_t>(line_.send_times_[i]);
     }
   }
@@ -348,7 +357,7 @@ doorkit::ExitReason CallHarness::RunKit(const std::function<void(doorkit::DoorKi
 
 namespace hgp::testing {
 
-doorkit::ExitReason CallHarness::RunCall(startup::CallerRecord& caller, platform::Files& files) {
+doorkit::ExitReason CallHarness::RunCall(call::CallerRecord& caller, platform::Files& files) {
   return startup::RunCall(caller, doorkit::KitDevices{clock_, screen_, keyboard_, serial_, shell},
                           files,
                           [this](const std::string& message) { told_sysop_.push_back(message); });

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "call/caller_record.hpp"
 #include "doorkit/control/door_kit.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -23,7 +25,6 @@
 #include "platform/local_screen.hpp"
 #include "serial/line_driver.hpp"
 #include "serial/serial_driver.hpp"
-#include "startup/caller_record.hpp"
 #include "startup/kit_tables.hpp"
 #include "support/fake_keyboard.hpp"
 
@@ -118,7 +119,12 @@ class CallHarness {
   CallHarness& AfterSeeing(std::string_view text);  // until the door has shown the text
   CallHarness& Idle(double seconds);                // nobody types for this long
   CallHarness& DropCarrier();                       // the caller hangs up
-  CallHarness& Signal(int signal_number);           // the BBS signals the door
+  // The caller hangs up in the narrowest of moments: just after the door has found the
+  // carrier there, before its next look for keys, which is where the line finds it gone.
+  CallHarness& DropCarrierAfterCheck();
+  CallHarness& Signal(int signal_number);  // the BBS signals the door
+  // Several signals raised together, before the door looks at any of them.
+  CallHarness& SignalsAtOnce(std::initializer_list<int> signal_numbers);
 
   // The sysop's shell for Alt-J; none unless a test gives one.
   platform::Shell* shell = nullptr;
@@ -132,7 +138,7 @@ class CallHarness {
 
   // Runs a whole call of the door for `caller`, from the kit's start to the end of the
   // call, on `files`; the reason the call ended.
-  doorkit::ExitReason RunCall(startup::CallerRecord& caller, platform::Files& files);
+  doorkit::ExitReason RunCall(call::CallerRecord& caller, platform::Files& files);
 
   // What happened.
   const std::string& sent() const { return line_.sent_; }
@@ -151,8 +157,9 @@ class CallHarness {
   // Output the caller's terminal has not taken (while it stops reading).
   const std::string& unsent() const { return line_.unsent_; }
   FakeKeyboard& keyboard() { return keyboard_; }
-  // The fake ticks waited when a send holding `text` went out; -1 when none did.
-  int64_t WaitedTicksWhenSent(std::string_view text) const;
+  // The fake ticks waited when a send holding `text` went out (the first such send, or
+  // the one after `earlier` others); -1 when none did.
+  int64_t WaitedTicksWhenSent(std::string_view text, size_t earlier = 0) const;
   // Seconds of fake time since the call began.
   double ElapsedSeconds() const;
   bool script_done() const { return steps_.empty(); }
@@ -171,6 +178,9 @@ class CallHarness {
   void DoorWaits(std::span<const platform::WaitSource> sources, int max_ticks);
   // The line found no key waiting (`found` false), or was asked something else.
   void LineLooked(bool found_none);
+  // The line was asked for its carrier, or for keys.
+  void CarrierChecked();
+  void KeysLookedFor();
   // A descriptor a test's own fake (a shell) stands for, and whether it is ready.
   void AddSource(int descriptor, std::function<bool()> ready);
 
@@ -187,6 +197,7 @@ class CallHarness {
       kAfterSeeing,
       kIdle,
       kDropCarrier,
+      kDropCarrierAfterCheck,
       kSignal,
       kStopReading,
       kReadAgain
@@ -196,6 +207,7 @@ class CallHarness {
     platform::LocalKey key;
     uint32_t ticks = 0;
     int signal_number = 0;
+    std::vector<int> more_signals = {};  // raised with it
   };
   // Delivers what the script holds for now; true when something arrived.
   bool Deliver();
@@ -212,6 +224,7 @@ class CallHarness {
   std::vector<std::string> status_rows_;
   std::vector<std::string> told_sysop_;
   bool line_found_none_ = false;
+  bool drop_at_next_key_look_ = false;
   uint64_t last_delivery_ = 0;
   std::vector<std::pair<int, std::function<bool()>>> extra_sources_;
 

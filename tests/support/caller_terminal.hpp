@@ -1,6 +1,7 @@
-// The caller's terminal for tests that run whole calls: libvterm, an independent ANSI
-// terminal, fed the bytes the door sends the caller. Only include where the test links
-// libvterm.
+// The caller's terminal played by libvterm, an independent ANSI terminal: the door's
+// bytes go in, and its cells, colours (as PC colours) and cursor come out. One class for
+// every test that looks at what a caller sees, its settings chosen per test. Only for
+// tests that link libvterm.
 #pragma once
 
 #include <vterm.h>
@@ -8,86 +9,78 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "platform/cp437.hpp"
-#include "support/vterm_colour.hpp"
+#include <utility>
 
 namespace hgp::testing {
 
-// The caller's terminal: 80 by 25, eight-bit bytes, as an ANSI-BBS terminal would be;
-// with kCp437 it shows bytes of 0x80 and above as the PC's glyphs, as SyncTERM does.
+// One cell as the caller sees it; colours are PC colours (see vterm_colour.hpp).
+struct CallerCell {
+  char32_t glyph = U' ';  // an erased cell is a blank
+  int foreground = 7;     // 0 to 15, bold counting as bright
+  int background = 0;     // 0 to 7
+  bool blink = false;
+  bool reverse = false;
+  bool blank() const { return glyph == U' ' && background == 0; }
+};
+
 class CallerTerminal {
  public:
-  enum class Charset { kEightBit, kCp437 };
-  explicit CallerTerminal(Charset charset = Charset::kEightBit)
-      : vt_(vterm_new(25, 80)), charset_(charset) {
-    vterm_set_utf8(vt_, charset == Charset::kCp437 ? 1 : 0);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~CallerTerminal() { vterm_free(vt_); }
+  // What a byte above 127 becomes on its way in.
+  enum class HighBytes {
+    kCp437,       // the glyph the PC character set draws for it
+    kPrivateUse,  // the private character U+E000 + byte, read back as the byte itself
+    kRaw,         // the byte itself, to libvterm's 8-bit mode (which takes 80h-9Fh as C1)
+  };
+  struct Options {
+    int rows = 25;
+    int columns = 80;
+    HighBytes high_bytes = HighBytes::kCp437;
+    // ESC [2J also homes the cursor, as ANSI.SYS and the BBS terminals after it do
+    // (libvterm, a VT100, leaves it).
+    bool clear_homes = false;
+    // ESC [s and ESC [u save and restore the cursor's position only, as ANSI.SYS did
+    // (libvterm 0.1.4 knows no ESC [u, and its ESC 8 brings the colours back too).
+    bool save_restore_position = false;
+  };
+
+  CallerTerminal();
+  explicit CallerTerminal(Options options);
+  ~CallerTerminal();
   CallerTerminal(const CallerTerminal&) = delete;
   CallerTerminal& operator=(const CallerTerminal&) = delete;
 
-  // An ANSI-BBS terminal (ANSI.SYS and its heirs) homes the cursor when it clears the
-  // screen with ESC [2J; libvterm, being a VT100, does not, so the home is added here.
-  void Feed(std::string_view bytes) {
-    std::string ansi_bbs;
-    for (size_t start = 0;;) {
-      const size_t clear = bytes.find("\x1b[2J", start);
-      if (clear == std::string_view::npos) {
-        ansi_bbs += bytes.substr(start);
-        break;
-      }
-      ansi_bbs += bytes.substr(start, clear + 4 - start);
-      ansi_bbs += "\x1b[H";
-      start = clear + 4;
-    }
-    if (charset_ == Charset::kCp437) {
-      std::string glyphs;
-      for (const char byte : ansi_bbs) {
-        const auto code = static_cast<uint8_t>(byte);
-        glyphs += code < 0x80 ? std::string(1, byte) : platform::Cp437ToUtf8(code);
-      }
-      ansi_bbs = std::move(glyphs);
-    }
-    vterm_input_write(vt_, ansi_bbs.data(), ansi_bbs.size());
-  }
+  // The bytes, which may stop anywhere: a sequence cut between two feeds is whole again.
+  void Feed(std::string_view bytes);
 
-  // Rows and columns from 1, as the door counts them; anything but ASCII shows as '?'.
-  std::string Text(int row, int column, int length) const {
-    std::string text;
-    for (int c = column; c < column + length; ++c) {
-      const uint32_t glyph = CellAt(row, c).chars[0];
-      text += glyph == 0 ? ' ' : glyph < 0x80 ? static_cast<char>(glyph) : '?';
-    }
-    return text;
-  }
-  std::string Row(int row) const { return Text(row, 1, 80); }
-  // The code point a cell shows; 0 for a cell nothing was written to.
-  uint32_t Glyph(int row, int column) const { return CellAt(row, column).chars[0]; }
-  std::string AllRows() const {
-    std::string all;
-    for (int row = 1; row <= 25; ++row) all += Row(row) + "\n";
-    return all;
-  }
-  // PC colours (0 to 7) of a cell's background and foreground (0 to 15).
-  int Background(int row, int column) const { return PcColourOf(CellAt(row, column).bg, false); }
-  int Foreground(int row, int column) const {
-    const VTermScreenCell cell = CellAt(row, column);
-    return PcColourOf(cell.fg, true) | (cell.attrs.bold ? 8 : 0);
-  }
+  // Rows and columns count from 1, as the door counts them.
+  CallerCell At(int row, int column) const;
+  // The cell's colours with reverse video undone, as the caller sees them.
+  CallerCell Seen(int row, int column) const;
+  // ASCII text of a row's cells; anything else shows as '?'.
+  std::string Text(int row, int column, int length) const;
+  std::string Row(int row) const;
+  std::string AllRows() const;
+  std::u32string RowGlyphs(int row) const;
+  std::pair<int, int> Cursor() const;
+  // The pen as a PC attribute: what the next character would be drawn in.
+  uint8_t PenAttribute() const;
+  // Lines scrolled off the top so far.
+  int scrolled_lines() const { return scrolled_lines_; }
+  const Options& options() const { return options_; }
 
  private:
-  VTermScreenCell CellAt(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
+  void FeedByte(uint8_t byte);
+  void Translate(uint8_t byte);
+  void Flush();
 
+  Options options_;
   VTerm* vt_;
-  Charset charset_;
   VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+  int scrolled_lines_ = 0;
+  std::string held_;     // the start of a sequence the options act on, still open
+  std::string pending_;  // bytes for libvterm, not yet written
+  std::pair<int, int> saved_{1, 1};
 };
 
 }  // namespace hgp::testing

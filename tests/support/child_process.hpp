@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace hgp::testing {
 
@@ -11,6 +12,11 @@ namespace hgp::testing {
 // stands for a body that threw.
 // Throws std::runtime_error when the body throws or the child does not exit normally.
 int RunInChild(const std::function<int()>& body);
+
+// Runs `body(0)` to `body(count - 1)` in `count` forked children let go at the same
+// moment, as nodes of one board meeting on its files; answers their exit statuses in
+// order (as RunInChild does, 254 for a body that threw).
+std::vector<int> RunInChildrenAtOnce(int count, const std::function<int(int index)>& body);
 
 // From now on, in this process, a write that would take a file past `bytes` writes what
 // fits and then fails with EFBIG, as a write to a disk that fills meanwhile does.

@@ -4,6 +4,8 @@ namespace hgp::testing {
 
 DoorHome::DoorHome() {
   host_.AddDirectory(std::string(kHome));
+  host_.AddDirectory(PathOf("ADDS"));
+  host_.AddDirectory(PathOf("MESSAGES"));
   Add("HGP-CONF.CFG",
       "/SRV/BBS/HGPORT\r\nJOHN SMITH\r\n\r\nLine 1: Path To Haggleport Version 1.41\r\n"
       "Line 2: SysOp's Full Name For Password Override\r\nLine 3: [Blank]\r\n");
@@ -35,10 +37,10 @@ platform::Files DoorHome::FilesIn(std::string_view start_directory) {
   return platform::Files(host_, platform::DriveMap{}, std::string(start_directory));
 }
 
-startup::CallerRecord CallerNamed(std::string_view name) {
-  startup::CallerRecord caller;
+call::CallerRecord CallerNamed(std::string_view name) {
+  call::CallerRecord caller;
   caller.DropFilePath = "DOOR.SYS";
-  caller.DropFileKind = startup::DropFileFormat::kDoorSys;
+  caller.DropFileKind = call::DropFileFormat::kDoorSys;
   caller.CallerName = std::string(name);
   caller.Alias = std::string(name);
   caller.PortText = "1";

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "call/caller_record.hpp"
 #include "platform/files.hpp"
-#include "startup/caller_record.hpp"
 #include "support/memory_file_system.hpp"
 
 namespace hgp::testing {
@@ -20,7 +20,7 @@ inline constexpr std::string_view kExecPicture = "<start-up picture>\r\n";
 class DoorHome {
  public:
   // The home /srv/bbs/hgport with a configuration naming it and JOHN SMITH the sysop,
-  // and the menu and help screens.
+  // the menu and help screens, and the ADDS and MESSAGES directories the set-up makes.
   DoorHome();
 
   static constexpr std::string_view kHome = "/srv/bbs/hgport";
@@ -39,6 +39,6 @@ class DoorHome {
 };
 
 // A remote caller as the drop file gives them.
-startup::CallerRecord CallerNamed(std::string_view name);
+call::CallerRecord CallerNamed(std::string_view name);
 
 }  // namespace hgp::testing

@@ -1,7 +1,10 @@
 #include "support/door_process.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
@@ -21,6 +24,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/text.hpp"
+#include "support/drop_files.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::testing {
@@ -36,6 +41,57 @@ int MillisecondsLeft(Clock::time_point deadline) {
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// A temporary file for what the child writes, read back with pread.
+int TemporaryOutput() {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) throw std::runtime_error("no temporary file for the door's output");
+  const int descriptor = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+  std::fclose(file);
+  return descriptor;
+}
+
+std::string ReadWhole(int descriptor) {
+  std::string text;
+  if (descriptor < 0) return text;
+  char buffer[4096];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t count = pread(descriptor, buffer, sizeof buffer, offset);
+    if (count <= 0) break;
+    text.append(buffer, static_cast<size_t>(count));
+    offset += count;
+  }
+  return text;
+}
+
+// A connected TCP pair over 127.0.0.1: ours, and the door's, both close-on-exec.
+std::pair<int, int> ConnectLoopback() {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) Fail("socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(listener);
+    Fail("listen on 127.0.0.1");
+  }
+  const int ours = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (ours < 0 || connect(ours, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    close(listener);
+    Fail("connect to 127.0.0.1");
+  }
+  const int doors = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  close(listener);
+  if (doors < 0) Fail("accept");
+  // Our key goes out at once; the door's own end is left as the door sets it.
+  const int on = 1;
+  setsockopt(ours, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return {ours, doors};
 }
 
 // A pseudo-terminal of 80 by 25, as a sysop's or a caller's terminal would be.
@@ -59,7 +115,7 @@ struct ChildEnds {
 };
 
 // In the child, between fork and exec: only async-signal-safe calls, and _exit on failure.
-[[noreturn]] void RunChild(const DoorStart& start, const ChildEnds& ends, int errors,
+[[noreturn]] void RunChild(const DoorStart& start, const ChildEnds& ends, int errors, int output,
                            const std::vector<char*>& argv, const std::vector<char*>& envp,
                            const std::string& null_target) {
   if (start.start_gate >= 0) {
@@ -91,7 +147,7 @@ struct ChildEnds {
     const int null_input = open("/dev/null", O_RDWR);
     if (null_input < 0) _exit(126);
     if (dup2(ends.input >= 0 ? ends.input : null_input, STDIN_FILENO) < 0 ||
-        dup2(ends.output >= 0 ? ends.output : null_input, STDOUT_FILENO) < 0) {
+        dup2(ends.output >= 0 ? ends.output : output, STDOUT_FILENO) < 0) {
       _exit(126);
     }
   }
@@ -125,8 +181,8 @@ bool DoorProcess::Stream::ReadUntil(std::string_view text, Duration timeout) {
   return ReadUntilAny({text}, timeout).has_value();
 }
 
-std::optional<size_t> DoorProcess::Stream::ReadUntilAny(
-    const std::vector<std::string_view>& texts, Duration timeout) {
+std::optional<size_t> DoorProcess::Stream::ReadUntilAny(const std::vector<std::string_view>& texts,
+                                                        Duration timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
     std::optional<size_t> first;
@@ -148,10 +204,8 @@ std::optional<size_t> DoorProcess::Stream::ReadUntilAny(
 }
 
 DoorProcess DoorProcess::Start(const DoorStart& start) {
-  std::FILE* error_file = std::tmpfile();
-  if (error_file == nullptr) throw std::runtime_error("no temporary file for stderr");
-  const int errors = fcntl(fileno(error_file), F_DUPFD_CLOEXEC, 0);
-  std::fclose(error_file);
+  const int errors = TemporaryOutput();
+  const int output = TemporaryOutput();
 
   // Our ends, and the child's.
   ChildEnds ends;
@@ -171,6 +225,16 @@ DoorProcess DoorProcess::Start(const DoorStart& start) {
       if (start.standard_streams < 0) words.push_back("--line=socket:" + std::to_string(pair[1]));
       break;
     }
+    case LineKind::kTcpLoopback: {
+      const auto [ours, doors] = ConnectLoopback();
+      line.descriptor = to_door = ours;
+      ends.kept = doors;
+      child_only.push_back(doors);
+      words.push_back("--line=socket:" + std::to_string(doors));
+      break;
+    }
+    case LineKind::kNone:
+      break;
     case LineKind::kStdioPipes: {
       int keys[2], screen[2];
       if (pipe2(keys, O_CLOEXEC) != 0 || pipe2(screen, O_CLOEXEC) != 0) Fail("pipe");
@@ -230,8 +294,12 @@ DoorProcess DoorProcess::Start(const DoorStart& start) {
     }
     environment.push_back("XDG_RUNTIME_DIR=" + runtime->str());
   }
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    environment.emplace_back(*variable);
+  if (start.clean_environment) {
+    environment.emplace_back("PATH=/usr/bin:/bin");
+  } else {
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      environment.emplace_back(*variable);
+    }
   }
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
@@ -243,12 +311,13 @@ DoorProcess DoorProcess::Start(const DoorStart& start) {
     const int error = errno;
     for (int descriptor : child_only) close(descriptor);
     close(errors);
+    close(output);
     errno = error;
     Fail("fork");
   }
-  if (pid == 0) RunChild(start, ends, errors, argv, envp, null_target);
+  if (pid == 0) RunChild(start, ends, errors, output, argv, envp, null_target);
   for (int descriptor : child_only) close(descriptor);
-  DoorProcess door(pid, to_door, std::move(line), std::move(console), errors);
+  DoorProcess door(pid, to_door, std::move(line), std::move(console), errors, output);
   door.line_terminal_ = line_terminal;
   door.console_terminal_ = console_terminal;
   door.runtime_ = std::move(runtime);
@@ -261,9 +330,11 @@ DoorProcess::DoorProcess(DoorProcess&& other) noexcept
       line_(std::move(other.line_)),
       console_(std::move(other.console_)),
       errors_(other.errors_),
+      output_(other.output_),
       reaped_(other.reaped_),
       wait_status_(other.wait_status_),
       peak_memory_kb_(other.peak_memory_kb_),
+      cpu_seconds_(other.cpu_seconds_),
       line_terminal_(std::move(other.line_terminal_)),
       console_terminal_(std::move(other.console_terminal_)),
       runtime_(std::move(other.runtime_)) {
@@ -272,6 +343,7 @@ DoorProcess::DoorProcess(DoorProcess&& other) noexcept
   other.line_.descriptor = -1;
   other.console_.descriptor = -1;
   other.errors_ = -1;
+  other.output_ = -1;
   other.reaped_ = true;
 }
 
@@ -280,6 +352,7 @@ DoorProcess::~DoorProcess() {
   HangUp();
   if (console_.descriptor >= 0) close(console_.descriptor);
   if (errors_ >= 0) close(errors_);
+  if (output_ >= 0) close(output_);
 }
 
 void DoorProcess::Kill() {
@@ -361,6 +434,8 @@ std::optional<int> DoorProcess::WaitForExit(Duration timeout, Drain drain) {
       reaped_ = true;
       wait_status_ = status;
       peak_memory_kb_ = usage.ru_maxrss;
+      cpu_seconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
       if (WIFEXITED(status)) return WEXITSTATUS(status);
       return std::nullopt;
     }
@@ -377,39 +452,16 @@ std::optional<int> DoorProcess::WaitForExit(Duration timeout, Drain drain) {
 }
 
 std::string DoorProcess::ErrorOutput() const {
-  std::string text;
-  if (errors_ < 0) return text;
-  char buffer[4096];
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t count = pread(errors_, buffer, sizeof buffer, offset);
-    if (count <= 0) break;
-    text.append(buffer, static_cast<size_t>(count));
-    offset += count;
-  }
-  return text;
+  return ReadWhole(errors_);
 }
 
-std::string WithCallerName(const std::string& door_sys, const std::string& name) {
-  std::string result;
-  size_t start = 0;
-  for (int line = 1; start <= door_sys.size(); ++line) {
-    size_t end = door_sys.find("\r\n", start);
-    const bool last = end == std::string::npos;
-    if (last) end = door_sys.size();
-    result += line == 10 ? name : door_sys.substr(start, end - start);
-    if (last) break;
-    result += "\r\n";
-    start = end + 2;
-  }
-  return result;
+std::string DoorProcess::StandardOutput() const {
+  return ReadWhole(output_);
 }
 
 void MakeConfiguredHome(const TempDirectory& home, const std::filesystem::path& screens,
                         int minutes) {
-  std::string path = home.str();
-  for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  home.Write("HGP-CONF.CFG", path + "\r\nTHE HARBOUR MASTER\r\n\r\n");
+  home.Write("HGP-CONF.CFG", platform::UpperCase(home.str()) + "\r\nTHE HARBOUR MASTER\r\n\r\n");
   std::filesystem::create_directories(home.path() / "MESSAGES");
   std::filesystem::create_directories(home.path() / "ADDS");
   for (const auto& entry : std::filesystem::directory_iterator(screens)) {
@@ -418,18 +470,7 @@ void MakeConfiguredHome(const TempDirectory& home, const std::filesystem::path& 
                                  std::filesystem::copy_options::overwrite_existing);
     }
   }
-  // A DOOR.SYS of 36 lines: port, speed, name, security, minutes, emulation, alias.
-  std::vector<std::string> lines(36, "");
-  lines[0] = "COM1:";
-  lines[1] = "38400";
-  lines[9] = "Jane Doe";
-  lines[14] = "100";
-  lines[18] = std::to_string(minutes);
-  lines[19] = "GR";
-  lines[35] = "Jane";
-  std::string door_sys;
-  for (const std::string& line : lines) door_sys += line + "\r\n";
-  home.Write("DOOR.SYS", door_sys);
+  home.Write("DOOR.SYS", DoorSysFile({.minutes = std::to_string(minutes)}));
 }
 
 }  // namespace hgp::testing

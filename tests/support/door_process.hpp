@@ -1,6 +1,7 @@
 // The real door program run as a BBS runs it, for a caller at the other end of its line:
-// a socket pair (--line=socket:N), pipes or a pseudo-terminal on its standard input and
-// output (--line=stdio), or standard streams the test gives; the sysop's console none
+// a socket pair or a TCP loopback connection (--line=socket:N), pipes or a
+// pseudo-terminal on its standard input and output (--line=stdio), no line at all (the
+// test's arguments say what), or standard streams the test gives; the sysop's console none
 // (--console=none, unless later arguments name another), a pseudo-terminal named with
 // --console, or a pseudo-terminal that is the door's controlling terminal. Every read is
 // bounded in time, and the door is killed if it still runs when the test lets go of it.
@@ -29,7 +30,13 @@ namespace hgp::testing {
 class TempDirectory;
 
 // What carries the call.
-enum class LineKind { kSocket, kStdioPipes, kStdioPty };
+enum class LineKind {
+  kSocket,       // a Unix socket pair
+  kTcpLoopback,  // a TCP connection over 127.0.0.1, as a telnet board's would be
+  kStdioPipes,
+  kStdioPty,
+  kNone,  // no --line: standard input is /dev/null
+};
 // The sysop's console.
 enum class ConsoleKind {
   kNone,                 // --console=none: headless
@@ -43,6 +50,8 @@ struct DoorStart {
   std::vector<std::string> arguments;
   // NAME=VALUE pairs added to the test's own environment (and taking precedence).
   std::vector<std::string> environment;
+  // The door sees `environment` and PATH=/usr/bin:/bin alone, as a board may start it.
+  bool clean_environment = false;
   // The door's starting directory; the test's own when empty.
   std::string directory;
   // Run as this user and group instead of the test's own (needs root).
@@ -120,10 +129,14 @@ class DoorProcess {
   std::optional<int> WaitForExit(Duration timeout = kDefaultTimeout, Drain drain = Drain::kYes);
   // The status waitpid gave, once WaitForExit has seen the door end.
   int wait_status() const { return wait_status_; }
-  // What the door wrote to its standard error.
+  // What the door wrote to its standard error, and to a standard output that is not the
+  // caller's line (empty for the stdio lines).
   std::string ErrorOutput() const;
+  std::string StandardOutput() const;
   // The most memory the door held at once, in kilobytes, once it has exited (0 before).
   long peak_memory_kb() const { return peak_memory_kb_; }
+  // The CPU time the door used, user and system, in seconds, once it has exited.
+  double cpu_seconds() const { return cpu_seconds_; }
   pid_t pid() const { return pid_; }
 
  private:
@@ -139,12 +152,13 @@ class DoorProcess {
     std::optional<size_t> ReadUntilAny(const std::vector<std::string_view>& texts,
                                        Duration timeout);
   };
-  DoorProcess(pid_t pid, int to_door, Stream line, Stream console, int errors)
+  DoorProcess(pid_t pid, int to_door, Stream line, Stream console, int errors, int output)
       : pid_(pid),
         to_door_(to_door),
         line_(std::move(line)),
         console_(std::move(console)),
-        errors_(errors) {}
+        errors_(errors),
+        output_(output) {}
   void Kill();
 
   pid_t pid_ = -1;
@@ -152,17 +166,15 @@ class DoorProcess {
   Stream line_;
   Stream console_;
   int errors_ = -1;  // a temporary file holding the child's stderr
+  int output_ = -1;  // one holding its stdout, when that is not the line
   bool reaped_ = false;
   int wait_status_ = 0;
   long peak_memory_kb_ = 0;
+  double cpu_seconds_ = 0;
   std::string line_terminal_;
   std::string console_terminal_;
   std::unique_ptr<TempDirectory> runtime_;  // XDG_RUNTIME_DIR, unless the test gave one
 };
-
-// The drop file `door_sys` (a DOOR.SYS, lines ended by CR LF) with `name` as the caller's
-// name on line 10.
-std::string WithCallerName(const std::string& door_sys, const std::string& name);
 
 // A home on disk as a sysop leaves it once the door is set up: the configuration naming
 // it, the door's own screens copied from `screens`, and a DOOR.SYS for Jane Doe on COM1:

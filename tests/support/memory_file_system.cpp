@@ -249,6 +249,35 @@ int MemoryFileSystem::Open(const std::string& path, WriteMode mode,
   return 0;
 }
 
+int MemoryFileSystem::CreateTemporary(const std::string& directory, std::string& path,
+                                      std::unique_ptr<FileHandle>& handle) {
+  handle.reset();
+  if (int error = Injected(directory, FileOperation::kCreateTemporary); error != 0) return error;
+  const std::string normal = Normalise(directory);
+  int error = 0;
+  auto parent = Find(normal, error);
+  if (!parent) return error;
+  if (parent->kind != EntryKind::kDirectory) return ENOTDIR;
+  do {
+    path = (normal == "/" ? "" : normal) + "/.tmp-" + std::to_string(++temporaries_made_);
+  } while (nodes_.count(path) != 0);
+  return Open(path, WriteMode::kCreateNew, handle);
+}
+
+int MemoryFileSystem::Link(const std::string& existing, const std::string& new_path) {
+  if (int error = Injected(new_path, FileOperation::kLink); error != 0) return error;
+  int error = 0;
+  auto node = Find(existing, error);
+  if (!node) return error;
+  if (node->kind == EntryKind::kDirectory) return EPERM;
+  const std::string normal = Normalise(new_path);
+  if (nodes_.count(normal) != 0) return EEXIST;
+  if (int parent_error = ParentError(normal); parent_error != 0) return parent_error;
+  if (nodes_.at(ParentOf(normal))->read_only) return EACCES;
+  nodes_[normal] = node;  // one file, two names, as a hard link is
+  return 0;
+}
+
 int MemoryFileSystem::Remove(const std::string& path) {
   if (int error = Injected(path, FileOperation::kRemove); error != 0) return error;
   const std::string normal = Normalise(path);

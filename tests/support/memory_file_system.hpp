@@ -19,6 +19,8 @@ enum class FileOperation {
   kListDirectory,
   kReadFile,
   kOpen,
+  kCreateTemporary,  // on the directory's path
+  kLink,             // on the new name's path
   kRemove,
   kMakeDirectory,
   kCheckDirectory,
@@ -58,6 +60,10 @@ class MemoryFileSystem : public platform::FileSystem {
   int ReadFile(const std::string& path, std::string& contents, size_t limit) override;
   int Open(const std::string& path, platform::WriteMode mode,
            std::unique_ptr<platform::FileHandle>& handle) override;
+  // Named /DIR/.tmp-N, N counting up from 1.
+  int CreateTemporary(const std::string& directory, std::string& path,
+                      std::unique_ptr<platform::FileHandle>& handle) override;
+  int Link(const std::string& existing, const std::string& new_path) override;
   int Remove(const std::string& path) override;
   int MakeDirectory(const std::string& path) override;
   int CheckDirectory(const std::string& path) override;
@@ -81,6 +87,7 @@ class MemoryFileSystem : public platform::FileSystem {
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   uint64_t next_serial_ = 0;
+  uint64_t temporaries_made_ = 0;
   std::map<std::pair<std::string, FileOperation>, int> injected_;
   std::optional<uint64_t> free_space_;
 };

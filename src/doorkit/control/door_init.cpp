@@ -6,56 +6,16 @@
 
 #include "doorkit/control/door_kit.hpp"
 #include "platform/pc_services.hpp"
+#include "platform/text_numbers.hpp"
 
 namespace hgp::doorkit {
 
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-int32_t Saturate(int64_t value) {
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-}  // namespace
-
-int32_t ReadKitNumber(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size() && text[at] == ' ') ++at;
-  int64_t value = 0;
-  if (at < text.size() && text[at] == '&') {
-    at += 2;  // "&" and the letter after it, as in &H1F
-    for (; at < text.size() && HexDigit(text[at]) >= 0; ++at) {
-      value = value * 16 + HexDigit(text[at]);
-      if (value > INT32_MAX) return INT32_MAX;
-    }
-    return static_cast<int32_t>(value);
-  }
-  bool negative = false;
-  if (at < text.size() && text[at] == '-') {
-    negative = true;
-    ++at;
-  }
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    value = value * 10 + (text[at] - '0');
-    if (value > INT32_MAX) break;  // saturate: a huge number is still a number
-  }
-  return Saturate(negative ? -value : value);
-}
-
 int32_t KitPort(std::string_view text) {
-  return std::clamp(ReadKitNumber(text), 0, kHighestPort);
+  return std::clamp(platform::ReadKitNumber(text), 0, kHighestPort);
 }
 
 int32_t KitMinutes(std::string_view text) {
-  return std::clamp(ReadKitNumber(text), -kMostCallMinutes, kMostCallMinutes);
+  return std::clamp(platform::ReadKitNumber(text), -kMostCallMinutes, kMostCallMinutes);
 }
 
 int DetectMultitasker() {
@@ -80,7 +40,7 @@ std::string_view MultitaskerLabel(int multitasker) {
 }
 
 std::string_view EmulationLabel(std::string_view emulation_text) {
-  switch (ReadKitNumber(emulation_text)) {
+  switch (platform::ReadKitNumber(emulation_text)) {
     case 0:
       return "(ASCII)";
     case 1:
@@ -122,7 +82,7 @@ void DoorKit::DoorInit(const DoorMessages& messages, const DoorSettings& setting
   inactivity_limit_ = settings_[setting::kInactivityLimit];
 
   com_port_ = KitPort(messages_[message::kPort]);
-  emulation_ = ReadKitNumber(messages_[message::kEmulation]);
+  emulation_ = platform::ReadKitNumber(messages_[message::kEmulation]);
   emulator_.SetAvatar(settings_[setting::kAvatar] != 0);
 
   local_mode_ = com_port_ == 0;

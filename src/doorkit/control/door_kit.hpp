@@ -35,12 +35,8 @@ struct KitDevices {
 
 enum class DriverMode : int { kLocal = -1, kFossil = 0, kDirect = 1 };
 
-// Reads a number out of a text as the kit does everywhere: leading blanks skipped; "&"
-// and the character after it introduce hexadecimal digits; otherwise an optional "-"
-// and the decimal digits up to the first other character; no digits gives 0.
-int32_t ReadKitNumber(std::string_view text);
-
-// Numbers that come from the drop file, read as above and held to the range the kit
+// Numbers that come from the drop file, read as the kit reads every number
+// (platform::ReadKitNumber) and held to the range the kit
 // computes with, so that no text makes its arithmetic overflow. A port of 0 or below is
 // no port (a local call); minutes beyond kMostCallMinutes either way are only a call
 // over at once or one that never runs out (about 19 years).
@@ -93,8 +89,10 @@ class DoorKit final : private CallWatch {
   // A pause of `seconds` that a key on the local keyboard ends early (the key stays).
   void Pause(int seconds);
 
-  // The line editor.
-  void InputLine(std::string_view prompt, std::string& result, int& foreground, int& background,
+  // The line editor: `prompt`, then a field of `maximum_length` cells in the field's
+  // colours, the answer in `result`. A negative length upper-cases what is typed and is
+  // written back made positive; nothing else is written back.
+  void InputLine(std::string_view prompt, std::string& result, int foreground, int background,
                  int& maximum_length);
 
   // The call watchdogs and the way out.

@@ -55,6 +55,9 @@ void DoorKit::WaitForInput(int max_ticks) {
   // Asking the line anything (its carrier, say) may have taken a key just arrived into
   // its own buffer, where poll() cannot see it: with a key already here, no sleep.
   if (devices_.line.SerialCharsWaiting() == 1 || devices_.keyboard.KeyWaiting()) return;
+  // That look may also have found the caller gone, and a dead line has no descriptor
+  // left to wake the sleep: the check after it must come at once.
+  if (LineCarrierLost()) return;
   devices_.clock.Wait(InputSources(), max_ticks);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
-#include "doorkit/output/door_text.hpp"
+#include "platform/text.hpp"
 
 namespace hgp::doorkit {
 
@@ -12,8 +12,8 @@ namespace {
 constexpr char kNul = 0, kBackspace = 8, kCarriageReturn = 13, kEscape = 27;
 }  // namespace
 
-void DoorKit::InputLine(std::string_view prompt, std::string& result, int& foreground,
-                        int& background, int& maximum_length) {
+void DoorKit::InputLine(std::string_view prompt, std::string& result, int foreground,
+                        int background, int& maximum_length) {
   const int attribute = emulator_.attribute();
   const int old_foreground = attribute % 16;
   const int old_background = attribute / 16;
@@ -33,7 +33,7 @@ void DoorKit::InputLine(std::string_view prompt, std::string& result, int& foreg
   for (;;) {
     WaitKey();
     char key = ReadLineKey()[0];
-    if (upper_case) key = AsciiUpper(key);
+    if (upper_case) key = platform::AsciiUpper(key);
     if (key == kNul) continue;  // an extended local key
     if (key == kCarriageReturn) break;
     if (key == kEscape) {

@@ -5,13 +5,11 @@
 #include <array>
 
 #include "doorkit/output/emulator.hpp"
+#include "platform/pc_colours.hpp"
 
 namespace hgp::doorkit {
 
 namespace {
-
-// ANSI numbers its colours black, red, green, yellow, blue, magenta, cyan, white.
-constexpr std::array<uint8_t, 8> kPcColourOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr uint8_t kEndOfMusic = 14;
 constexpr uint8_t kEscape = 27;
@@ -32,9 +30,9 @@ constexpr uint8_t AttributeAfter(uint8_t a, int v, bool monochrome) {
     case 5:  return byte(a | 0x80);  // blink
     case 7:  return byte((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));  // reverse
     case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
-             return monochrome ? a : byte((a & 0xF8) | kPcColourOfAnsi[v - 30]);
+             return monochrome ? a : byte((a & 0xF8) | platform::PcColourOfAnsi(v - 30));
     case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:
-             return monochrome ? a : byte((a & 0x8F) | (kPcColourOfAnsi[v - 40] << 4));
+             return monochrome ? a : byte((a & 0x8F) | (platform::PcColourOfAnsi(v - 40) << 4));
     default: return a;  // 2, 3, 4, 6, 8 to 29, 38, 39, 48 and above
   }
   // clang-format on

@@ -1,18 +1,18 @@
 // Capitalisation of names.
 #include "doorkit/output/proper_name.hpp"
 
-#include "doorkit/output/door_text.hpp"
+#include "platform/text.hpp"
 
 namespace hgp::doorkit {
 
 std::string ProperName(std::string_view text) {
   std::string name(text);
   if (name.empty()) return name;
-  for (char& c : name) c = AsciiLower(c);
-  name[0] = AsciiUpper(name[0]);
+  for (char& c : name) c = platform::AsciiLower(c);
+  name[0] = platform::AsciiUpper(name[0]);
   for (size_t i = 0; i + 1 < name.size(); ++i) {
     if (kNameSeparators.find(name[i]) != std::string_view::npos) {
-      name[i + 1] = AsciiUpper(name[i + 1]);
+      name[i + 1] = platform::AsciiUpper(name[i + 1]);
     }
   }
   return name;

@@ -3,22 +3,16 @@
 #include <string>
 
 #include "doorkit/output/output_path.hpp"
+#include "platform/pc_colours.hpp"
 
 namespace hgp::doorkit {
 
-namespace {
-
-// ANSI numbers its colours in another order than the PC does.
-constexpr int kAnsiFromPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-}  // namespace
-
 std::string ForegroundCode(int colour) {
-  return "\x1b[3" + std::to_string(kAnsiFromPc[((colour % 8) + 8) % 8]) + "m";
+  return "\x1b[3" + std::to_string(platform::AnsiColourOfPc(colour)) + "m";
 }
 
 std::string BackgroundCode(int colour) {
-  return "\x1b[4" + std::to_string(kAnsiFromPc[((colour % 8) + 8) % 8]) + "m";
+  return "\x1b[4" + std::to_string(platform::AnsiColourOfPc(colour)) + "m";
 }
 
 void OutputPath::SetColour(int foreground, int background) {

@@ -172,8 +172,8 @@ TEST(SingleKeyReadTest, TheLineEditorStillTakesACursorKeyByteByByte) {
   call.Caller("ab\x1b[Ac\r");
   std::string result;
   call.RunKit([&](DoorKit& kit) {
-    int foreground = 7, background = 0, length = 10;
-    kit.InputLine("", result, foreground, background, length);
+    int length = 10;
+    kit.InputLine("", result, 7, 0, length);
   });
   EXPECT_EQ(result, "[Ac") << "ESC erased \"ab\"; \"[\" and \"A\" were typed";
 }
@@ -198,8 +198,8 @@ TEST(KeyWaitTest, AKeyArrivingBetweenTwoLooksAtTheLineIsTakenAtOnce) {
       {"InputLine",
        [](DoorKit& kit) {
          std::string result;
-         int foreground = 7, background = 0, length = 5;
-         kit.InputLine("", result, foreground, background, length);
+         int length = 5;
+         kit.InputLine("", result, 7, 0, length);
          return result;
        }},
   };
@@ -231,6 +231,24 @@ TEST(PurgeInputTest, DropsWhatBothSidesHaveTyped) {
     key = kit.ReadKey();
   });
   EXPECT_EQ(key, "k");
+}
+
+// The line finds the caller gone while the door looks for keys on its way to sleep: the
+// line then has no descriptor to wake the sleep, so the door must not sleep at all.
+TEST(PollKeyTest, ACallerGoneJustBeforeTheSleepIsLetGoWithoutSleeping) {
+  CallHarness call;
+  call.Idle(5).DropCarrierAfterCheck();
+  uint64_t carrier_loss_ticks = 0;
+  call.tune_tables = [&](doorkit::DoorMessages&, doorkit::DoorSettings& settings) {
+    carrier_loss_ticks = static_cast<uint64_t>(settings[setting::kCarrierLossTicks]);
+  };
+  ExitReason reason = call.RunKit([](DoorKit& kit) {
+    for (;;) kit.PollKey();
+  });
+  EXPECT_EQ(reason, ExitReason::kCarrierLost);
+  EXPECT_TRUE(call.script_done()) << "the hang-up came";
+  // Only the kit's pause after a lost carrier, and nothing of the sleep it was going to.
+  EXPECT_LE(call.waited_ticks() - call.last_delivery(), carrier_loss_ticks + 1);
 }
 
 TEST(PollKeyTest, NoticesADroppedCallerWithoutWaitingForTheTimeLimit) {

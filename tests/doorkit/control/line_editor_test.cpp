@@ -25,8 +25,7 @@ Typed TypeAtPrompt(int length, std::string_view keys, CallHarness& call) {
   Typed typed;
   call.RunKit([&](DoorKit& kit) {
     call.ClearSent();
-    int foreground = 14, background = 1;
-    kit.InputLine("? ", typed.result, foreground, background, length);
+    kit.InputLine("? ", typed.result, 14, 1, length);  // colours are given, never written back
     typed.maximum_length_after = length;
     typed.sent = call.sent();
   });
@@ -91,8 +90,8 @@ TEST(InputLineTest, ALocalFunctionKeyIsIgnoredAndLocalKeysType) {
   call.Sysop(ExtendedKey(platform::scan::kF1)).Sysop(Key('q')).Sysop(Key('\r'));
   std::string result;
   call.RunKit([&](DoorKit& kit) {
-    int foreground = 7, background = 0, length = 5;
-    kit.InputLine("", result, foreground, background, length);
+    int length = 5;
+    kit.InputLine("", result, 7, 0, length);
   });
   EXPECT_EQ(result, "q");
 }
@@ -103,8 +102,8 @@ TEST(InputLineTest, BlackOnBlackHidesTheFieldAndTheEcho) {
   std::string result;
   uint8_t echo_attribute = 0xFF;
   call.RunKit([&](DoorKit& kit) {
-    int foreground = 0, background = 0, length = 1;
-    kit.InputLine("Enter: ", result, foreground, background, length);
+    int length = 1;
+    kit.InputLine("Enter: ", result, 0, 0, length);
     echo_attribute = call.screen().At(1, 8).attribute;
   });
   EXPECT_EQ(result, "x");
@@ -118,8 +117,8 @@ TEST(InputLineTest, TheColourBeforeThePromptComesBack) {
   call.RunKit([&](DoorKit& kit) {
     kit.SetColour(11, 1);
     std::string result;
-    int foreground = 0, background = 7, length = 4;
-    kit.InputLine("", result, foreground, background, length);
+    int length = 4;
+    kit.InputLine("", result, 0, 7, length);
     after = kit.emulator().attribute();
   });
   EXPECT_EQ(after, 0x1B);

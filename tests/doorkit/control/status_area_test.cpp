@@ -76,25 +76,6 @@ TEST(StatusAreaTest, AWindowToRow24LeavesNoBannerRow) {
   EXPECT_EQ(row25.substr(1, 8), "Jane Doe");
 }
 
-TEST(ReadKitNumberTest, ReadsNumbersAsTheKitDoes) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"0", 0},
-      {"2", 2},
-      {"  17", 17},
-      {"-5", -5},
-      {"12abc", 12},
-      {"", 0},
-      {"abc", 0},
-      {"&H1F", 31},
-      {"&hff", 255},
-      {" &H10", 16},
-      {"180 ", 180},
-      {"99999999999", INT32_MAX},
-      {"-99999999999", INT32_MIN},
-  };
-  for (const auto& [text, value] : cases) EXPECT_EQ(ReadKitNumber(text), value) << text;
-}
-
 TEST(DoorInitTest, BannerLabelsAndDriverModes) {
   EXPECT_EQ(EmulationLabel("1"), " (ANSI)");
   EXPECT_EQ(MultitaskerLabel(0), " (DOS)");

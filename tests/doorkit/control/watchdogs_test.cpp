@@ -90,6 +90,31 @@ TEST(CallClockTest, TheTwoMinuteWarningComesOnceAtTheFirstRefreshBelow120) {
       HasSubstr("\a\r\n\r\n**** Warning: Less than 2 minutes remaining this call.\r\n\r\n"));
 }
 
+// The sysop's gift of time lifts the call back above two minutes: the warning is armed
+// again and comes a second time when the threshold is crossed once more.
+TEST(CallClockTest, AGiftOfTimeArmsTheWarningAgain) {
+  CallHarness::Options options;
+  options.minutes_left = "3";
+  CallHarness call(options);
+  const std::string warning = "**** Warning: Less than 2 minutes remaining this call.";
+  call.Idle(70).Sysop(AltKey(scan::kAltEquals)).Sysop(AltKey(scan::kAltEquals));
+  ExitReason reason = call.RunKit([](DoorKit& kit) {
+    for (;;) kit.ReadKey();
+  });
+  EXPECT_EQ(reason, ExitReason::kTimeLimit);
+  EXPECT_TRUE(call.script_done()) << "the sysop's keys were taken";
+  const int64_t first = call.WaitedTicksWhenSent(warning);
+  const int64_t second = call.WaitedTicksWhenSent(warning, 1);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0) << "the warning came once only";
+  EXPECT_EQ(call.WaitedTicksWhenSent(warning, 2), -1) << "and not a third time";
+  // In the kit's seconds (18 ticks): the second warning the two minutes given after the
+  // first, and the end of the call the last two minutes after that.
+  const auto kit_seconds = [](int64_t ticks) { return static_cast<double>(ticks) / 18; };
+  EXPECT_NEAR(kit_seconds(second - first), 120, 1.5);
+  EXPECT_NEAR(kit_seconds(call.WaitedTicksWhenSent("Time Limit Exceeded") - second), 119, 1.5);
+}
+
 TEST(CallClockTest, NoMinutesLeftEndsTheCallInsideTheStart) {
   CallHarness::Options options;
   options.minutes_left = "none";
@@ -206,6 +231,25 @@ std::vector<Ending> Endings() {
        ExitReason::kSysopReturn,
        "\x1b[0m",
        {kReturning},
+       false},
+      // Both at once, in either order: the line is gone, and that is how the call ends.
+      {"HangUpAndTerminateAtOnce",
+       [](CallHarness& call) {
+         call.Idle(2).SignalsAtOnce({SIGHUP, SIGTERM});
+       },
+       WaitForever,
+       ExitReason::kCarrierLost,
+       "\x1b[0m",
+       {kNoCarrier, kReturning},
+       false},
+      {"TerminateAndHangUpAtOnce",
+       [](CallHarness& call) {
+         call.Idle(2).SignalsAtOnce({SIGTERM, SIGHUP});
+       },
+       WaitForever,
+       ExitReason::kCarrierLost,
+       "\x1b[0m",
+       {kNoCarrier, kReturning},
        false},
   };
 }

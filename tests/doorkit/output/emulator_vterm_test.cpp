@@ -2,7 +2,6 @@
 // streams (random ones and real screens) drawn by both must leave every cell, colour and
 // the cursor alike, wherever the emulator is meant to behave as the caller's terminal.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +20,7 @@
 #include "platform/cp437.hpp"
 #include "platform/files.hpp"
 #include "platform/local_screen.hpp"
-#include "support/vterm_colour.hpp"
+#include "support/caller_terminal.hpp"
 
 // Where the emulator differs from a VT terminal on purpose, and so what no stream here
 // holds (or holds only in a form where the difference cannot show):
@@ -65,107 +64,34 @@ using platform::LocalScreen;
 constexpr int kRows = 23;
 constexpr int kColumns = 80;
 constexpr char kEscape = '\x1b';
-constexpr char32_t kPrivateBytes = 0xE000;
 
 bool Printable(uint8_t byte) {
   return (byte >= 0x20 && byte < 0x7F) || byte >= 0x80;
 }
 
 // An 80 by 23 libvterm, read back as PC cells: its indexed colours map to PC colours,
-// bold adds 8 to the foreground, blink sets bit 7.
+// bold adds 8 to the foreground, blink sets bit 7; bytes above 127 go in as private
+// characters and ESC[s and ESC[u are kept to the cursor position (see the list above).
 class ReferenceTerminal {
  public:
-  ReferenceTerminal() : vt_(vterm_new(kRows, kColumns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~ReferenceTerminal() { vterm_free(vt_); }
-  ReferenceTerminal(const ReferenceTerminal&) = delete;
-  ReferenceTerminal& operator=(const ReferenceTerminal&) = delete;
-
-  void Feed(std::string_view bytes) {
-    for (char byte : bytes) FeedByte(static_cast<uint8_t>(byte));
-    Flush();
-  }
+  void Feed(std::string_view bytes) { terminal_.Feed(bytes); }
 
   // Rows and columns from 1.
   Cell At(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    uint32_t character = cell.chars[0];
-    if (character == 0) character = ' ';  // an erased cell
-    if (character >= kPrivateBytes) character -= kPrivateBytes;
-    return Cell{static_cast<uint8_t>(character),
-                Attribute(cell.fg, cell.bg, cell.attrs.bold != 0, cell.attrs.blink != 0)};
+    const testing::CallerCell cell = terminal_.At(row, column);
+    return Cell{static_cast<uint8_t>(cell.glyph),
+                static_cast<uint8_t>((cell.blink ? 0x80 : 0) | (cell.background & 7) << 4 |
+                                     cell.foreground)};
   }
-
-  std::pair<int, int> Cursor() const {
-    VTermPos position;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &position);
-    return {position.row + 1, position.col + 1};
-  }
-
+  std::pair<int, int> Cursor() const { return terminal_.Cursor(); }
   // The pen as a PC attribute: what the next character would be drawn in.
-  uint8_t PenAttribute() const {
-    VTermState* state = vterm_obtain_state(vt_);
-    VTermValue bold, blink, foreground, background;
-    vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
-    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
-    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
-    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
-    return Attribute(foreground.color, background.color, bold.boolean != 0, blink.boolean != 0);
-  }
+  uint8_t PenAttribute() const { return terminal_.PenAttribute(); }
 
  private:
-  static uint8_t Attribute(const VTermColor& fg, const VTermColor& bg, bool bold, bool blink) {
-    const int foreground = hgp::testing::PcColourOf(fg, true) | (bold ? 8 : 0);
-    const int background = hgp::testing::PcColourOf(bg, false) & 7;
-    return static_cast<uint8_t>((blink ? 0x80 : 0) | background << 4 | foreground);
-  }
-
-  // Passes bytes on, except that ESC[s and ESC[u are kept to the cursor position (see
-  // the list above) and bytes above 127 go in as private characters.
-  void FeedByte(uint8_t byte) {
-    if (held_ == "\x1b[") {
-      held_.clear();
-      if (byte == 's') {
-        Flush();
-        saved_ = Cursor();
-        return;
-      }
-      if (byte == 'u') {
-        pending_ +=
-            "\x1b[" + std::to_string(saved_.first) + ";" + std::to_string(saved_.second) + "H";
-        return;
-      }
-      pending_ += "\x1b[";
-    } else if (held_ == "\x1b") {
-      held_.clear();
-      if (byte == '[') {
-        held_ = "\x1b[";
-        return;
-      }
-      pending_ += kEscape;
-    }
-    if (byte == static_cast<uint8_t>(kEscape)) {
-      held_ = "\x1b";
-    } else if (byte >= 0x80) {
-      platform::AppendUtf8(kPrivateBytes + byte, pending_);
-    } else {
-      pending_ += static_cast<char>(byte);
-    }
-  }
-  void Flush() {
-    if (!pending_.empty()) vterm_input_write(vt_, pending_.data(), pending_.size());
-    pending_.clear();
-  }
-
-  VTerm* vt_;
-  VTermScreen* screen_ = nullptr;
-  std::string held_;     // the start of ESC "[" while its next byte is awaited
-  std::string pending_;  // translated bytes not yet written
-  std::pair<int, int> saved_{1, 1};
+  testing::CallerTerminal terminal_{{.rows = kRows,
+                                     .columns = kColumns,
+                                     .high_bytes = testing::CallerTerminal::HighBytes::kPrivateUse,
+                                     .save_restore_position = true}};
 };
 
 // The emulator as the door starts it: blank screen, window rows 1 to 23.

@@ -1,12 +1,12 @@
 // ProbeFile and FEXIST as start-up and the screens use them, on both host file systems;
 // the permission cases run as an ordinary user, as the door does on a board.
-#include "startup/probe_file.hpp"
+#include "call/probe_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include "support/test_host.hpp"
 
-namespace hgp::startup {
+namespace hgp::call {
 namespace {
 
 using platform::DoorError;
@@ -110,4 +110,4 @@ TEST_P(ProbeOnHost, FexistFindsFilesWithoutTouchingThem) {
 }
 
 }  // namespace
-}  // namespace hgp::startup
+}  // namespace hgp::call

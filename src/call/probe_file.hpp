@@ -6,7 +6,7 @@
 
 #include "platform/files.hpp"
 
-namespace hgp::startup {
+namespace hgp::call {
 
 enum class Presence { kAbsent, kPresent };
 
@@ -23,4 +23,4 @@ Presence ProbeFile(platform::Files& files, std::string_view path);
 // names. Nothing is opened, created or changed; a missing directory is simply false.
 bool FEXIST(const platform::Files& files, std::string_view path);
 
-}  // namespace hgp::startup
+}  // namespace hgp::call

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-namespace hgp::startup {
+namespace hgp::call {
 
 inline constexpr std::string_view kVersionText = "1.41";
 
-}  // namespace hgp::startup
+}  // namespace hgp::call

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace hgp::startup {
+namespace hgp::call {
 
 // Which drop file filled the record (the values are those the door has always used).
 enum class DropFileFormat : int8_t {
@@ -30,4 +30,4 @@ struct CallerRecord {
   bool SysopMode = false;    // set when the configuration is read
 };
 
-}  // namespace hgp::startup
+}  // namespace hgp::call

@@ -1,7 +1,7 @@
 // ProbeFile and FEXIST over the door's file services.
-#include "startup/probe_file.hpp"
+#include "call/probe_file.hpp"
 
-namespace hgp::startup {
+namespace hgp::call {
 
 using platform::DoorError;
 using platform::EntryKind;
@@ -37,4 +37,4 @@ bool FEXIST(const platform::Files& files, std::string_view path) {
   return files.FindFirst(path);
 }
 
-}  // namespace hgp::startup
+}  // namespace hgp::call

@@ -6,11 +6,15 @@
 #include "doorkit/control/door_kit.hpp"
 #include "platform/files.hpp"
 
-namespace hgp::startup {
+namespace hgp::call {
+
+// How much of a screen file is read: far beyond any picture a board shows; a longer one
+// is shown as far.
+inline constexpr platform::ReadLimit kScreenFileLimit{1 << 20, platform::ReadLimit::Beyond::kLeft};
 
 // Prints every line of the file with CR LF, or "File Not Found: " and the path when the
 // file is missing or empty. A SAUCE record at the end of the art is never sent. Only the
 // first megabyte of a file is read.
 void ShowScreenFile(doorkit::DoorKit& kit, platform::Files& files, std::string_view path);
 
-}  // namespace hgp::startup
+}  // namespace hgp::call

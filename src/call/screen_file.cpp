@@ -1,15 +1,10 @@
-#include "startup/screen_file.hpp"
+#include "call/screen_file.hpp"
 
 #include <string>
 
-#include "startup/probe_file.hpp"
+#include "call/probe_file.hpp"
 
-namespace hgp::startup {
-
-namespace {
-// Far beyond any picture a board shows; a screen file longer than this is shown as far.
-constexpr platform::ReadLimit kScreenFileLimit{1 << 20, platform::ReadLimit::Beyond::kLeft};
-}  // namespace
+namespace hgp::call {
 
 void ShowScreenFile(doorkit::DoorKit& kit, platform::Files& files, std::string_view path) {
   if (ProbeFile(files, path) == Presence::kAbsent) {
@@ -22,4 +17,4 @@ void ShowScreenFile(doorkit::DoorKit& kit, platform::Files& files, std::string_v
   }
 }
 
-}  // namespace hgp::startup
+}  // namespace hgp::call

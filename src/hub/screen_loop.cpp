@@ -1,0 +1,50 @@
+// Every screen of the call, each started with the value the screen before it handed on.
+// A new screen is one line here; an alternative of NextScreen with no line here does
+// not compile.
+#include "hub/screen_loop.hpp"
+
+#include <variant>
+
+#include "hub/hub_screens.hpp"
+
+namespace hgp::hub {
+
+namespace {
+
+template <class... Visits>
+struct Screens : Visits... {
+  using Visits::operator()...;
+};
+template <class... Visits>
+Screens(Visits...) -> Screens<Visits...>;
+
+// FIXME: the adverts and mail screens come next; until then each says so and the
+// menu comes back.
+call::NextScreen NotOpenYet(call::DoorCall& call) {
+  call.kit.PrintLine("");
+  call.kit.PrintLine("That part of Haggleport is not open yet.");
+  call.kit.Pause(2);
+  return call::MainMenu{};
+}
+
+}  // namespace
+
+void RunScreens(call::DoorCall& call, call::NextScreen next) {
+  for (;;) {
+    next = std::visit(Screens{
+                          [&](const call::MainMenu&) { return MainMenu(call); },
+                          [&](const call::Help&) { return HelpScreen(call); },
+                          [&](const call::Exit&) -> call::NextScreen { ExitScreen(call); },
+                          [&](const call::PostAdvert&) { return NotOpenYet(call); },
+                          [&](const call::ChooseAreaToBrowse&) { return NotOpenYet(call); },
+                          [&](const call::Browse&) { return NotOpenYet(call); },
+                          [&](const call::DeleteFromBrowse&) { return NotOpenYet(call); },
+                          [&](const call::DeleteByNumber&) { return NotOpenYet(call); },
+                          [&](const call::ReadMail&) { return NotOpenYet(call); },
+                          [&](const call::WriteMessage&) { return NotOpenYet(call); },
+                      },
+                      next);
+  }
+}
+
+}  // namespace hgp::hub

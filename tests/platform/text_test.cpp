@@ -1,0 +1,62 @@
+// Case, blanks, padding and drive letters as the door treats them, and the colour order
+// between the PC and ANSI.
+#include "platform/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/pc_colours.hpp"
+
+namespace hgp::platform {
+namespace {
+
+TEST(Text, CaseChangesAsciiLettersOnly) {
+  // The PC character set's upper half (here a-acute, 0xA0, and a block, 0xDB) and the
+  // bytes around the letters pass through.
+  EXPECT_EQ(UpperCase("john smith-o'neil \xA0\xDB@[`{"), "JOHN SMITH-O'NEIL \xA0\xDB@[`{");
+  EXPECT_EQ(AsciiLower('Q'), 'q');
+  EXPECT_EQ(AsciiLower('\xC4'), '\xC4');
+  EXPECT_TRUE(SameIgnoringCase("Messages", "MESSAGES"));
+  EXPECT_FALSE(SameIgnoringCase("MESSAGE", "MESSAGES"));
+  EXPECT_FALSE(SameIgnoringCase("\xE1", "\xC1")) << "no folding above 127";
+}
+
+TEST(Text, TrimmingTakesBlanksOnlyAndOnlyAtTheEnds) {
+  EXPECT_EQ(TrimBlanks("  JOHN  SMITH "), "JOHN  SMITH");
+  EXPECT_EQ(TrimBlanks("   "), "");
+  EXPECT_EQ(TrimBlanks("\tx\t"), "\tx\t");
+  EXPECT_EQ(TrimLeadingBlanks("  C:\\BBS\\DOOR.SYS  "), "C:\\BBS\\DOOR.SYS  ");
+  EXPECT_TRUE(IsBlank(""));
+  EXPECT_TRUE(IsBlank("  "));
+  EXPECT_FALSE(IsBlank(" \t"));
+}
+
+TEST(Text, ZeroPaddingFillsToTheWidthAndCutsNothing) {
+  EXPECT_EQ(ZeroPadded("7", 3), "007");
+  EXPECT_EQ(ZeroPadded("42", 3), "042");
+  EXPECT_EQ(ZeroPadded("", 3), "000");
+  EXPECT_EQ(ZeroPadded("1042", 3), "1042");
+}
+
+TEST(Text, ADriveIsALetterAndAColon) {
+  EXPECT_TRUE(StartsWithDrive("C:\\RA"));
+  EXPECT_TRUE(StartsWithDrive("d:NAME"));
+  EXPECT_FALSE(StartsWithDrive("1:\\RA"));
+  EXPECT_FALSE(StartsWithDrive("C"));
+  EXPECT_FALSE(StartsWithDrive("\\HGP-CONF.ANS"));
+  EXPECT_FALSE(StartsWithDrive("[:"));
+}
+
+TEST(PcColours, BlueAndRedSwapAsDoCyanAndBrown) {
+  // PC: 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown. ANSI: 1 red, 2 green,
+  // 3 yellow, 4 blue, 5 magenta, 6 cyan.
+  const std::pair<int, int> pc_to_ansi[] = {{0, 0}, {1, 4}, {2, 2}, {3, 6},
+                                            {4, 1}, {5, 5}, {6, 3}, {7, 7}};
+  for (const auto& [pc, ansi] : pc_to_ansi) {
+    EXPECT_EQ(AnsiColourOfPc(pc), ansi) << pc;
+    EXPECT_EQ(AnsiColourOfPc(pc + 8), ansi) << "a bright colour's low bits";
+    EXPECT_EQ(PcColourOfAnsi(ansi), pc) << ansi;
+  }
+}
+
+}  // namespace
+}  // namespace hgp::platform

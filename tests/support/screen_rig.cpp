@@ -1,0 +1,58 @@
+#include "support/screen_rig.hpp"
+
+#include <memory>
+
+#include "startup/kit_tables.hpp"
+#include "support/call_harness.hpp"
+#include "support/line_proxy.hpp"
+
+namespace hgp::testing {
+
+ScreenRig::ScreenRig(std::string_view caller_name)
+    : caller(CallerNamed(caller_name)),
+      clock_(TicksAt(14, 0, 0)),
+      serial_([this](const serial::LineOptions&) -> std::unique_ptr<serial::LineDriver> {
+        return std::make_unique<LineProxy>(line_);
+      }) {
+  caller.CallerNumber = "001";
+  clock_.after_wait = [this] { line_.DoorWaits(); };
+}
+
+ScreenRig& ScreenRig::Types(std::string_view keys) {
+  line_.Type(keys);
+  return *this;
+}
+
+std::optional<call::NextScreen> ScreenRig::Run(
+    const std::function<call::NextScreen(call::DoorCall&)>& screen) {
+  doorkit::DoorKit kit(doorkit::KitDevices{clock_, screen_, keyboard_, serial_, nullptr});
+  exit_reason_.reset();
+  try {
+    int driver_mode = 0, open_status = 0;
+    kit.DoorInit(startup::BuildDoorMessages(startup::KitFactsOf(caller), 0),
+                 startup::BuildDoorSettings(), driver_mode, 2, open_status);
+    startup::ReplaceStartUpMessages(kit);
+    line_.ClearSent();
+    platform::Files files = home.FilesIn(start_directory);
+    call::DoorCall call{kit, files, caller, door_path, sysop_name, quiet_menu};
+    started_at_ = clock_.ticks();
+    call::NextScreen next = screen(call);
+    quiet_menu = call.quiet_menu;
+    return next;
+  } catch (const doorkit::DoorExit& exit) {
+    exit_reason_ = exit.reason;
+    return std::nullopt;
+  }
+}
+
+std::string ScreenRig::Row(int row) const {
+  std::string text = screen_.RowText(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+double ScreenRig::ElapsedSeconds() const {
+  return static_cast<double>(clock_.ticks() - started_at_) / platform::kTicksPerSecond;
+}
+
+}  // namespace hgp::testing
