@@ -104,8 +104,8 @@ platform::monitor::SocketSetting MonitorSocketOf(const startup::CommandLine& opt
 
 // The directory of the call's drop file, which tells the nodes of a board apart; the
 // door's own directory for a call without one.
-std::string NodeDirectory(const platform::Files& files, const startup::CallerRecord& caller) {
-  if (caller.DropFileKind == startup::DropFileFormat::kNone) return files.CurrentDirectory();
+std::string NodeDirectory(const platform::Files& files, const call::CallerRecord& caller) {
+  if (caller.DropFileKind == call::DropFileFormat::kNone) return files.CurrentDirectory();
   const std::string path = files.HostPath(caller.DropFilePath);
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return files.CurrentDirectory();
