@@ -7,7 +7,14 @@
 //   call_driver run --program=DOOR --script=FILE --callers=FILE --drop-template=DOOR.SYS
 //                   --work=DIR --directory=HOME [--door-arg=ARG]... [--parallel=N]
 //                   [--fatal=fail|accept] [--timeout=SECONDS] [--label=TEXT]
+//                   [--field=KEY=VALUE]...
 //   call_driver check-registry FILE --callers=FILE... [--callers-some=FILE]...
+//   call_driver check-adverts ADDS --area=N --template=FILE --registry=FILE --dates=D[,D]...
+//                   --callers=FILE... [--callers-some=FILE]... [--field=KEY=VALUE]...
+//                   [--without-gaps] [--temporaries-allowed]
+//   call_driver check-log FILE --dates=D[,D]... --callers=FILE... [--callers-some=FILE]...
+//
+// A check prints what it found and exits 0 when sound, 1 with the faults when not.
 //
 // `run` writes DIR/report.tsv (one call a line) and prints a summary; a barrier step
 // writes DIR/NAME.ready once every call is there and goes on when DIR/NAME.go appears.
@@ -33,7 +40,10 @@
 #include <thread>
 #include <vector>
 
+#include "advert_check.hpp"
 #include "call_script.hpp"
+#include "crlf_lines.hpp"
+#include "log_check.hpp"
 #include "registry_check.hpp"
 #include "support/door_process.hpp"
 #include "support/temp_directory.hpp"
@@ -57,7 +67,8 @@ struct RunOptions {
   std::string work;
   std::string directory;
   std::vector<std::string> door_arguments;
-  int parallel = 0;  // all callers at once when 0
+  hgp::testing::ScriptFields fields;  // {KEY}s of the script
+  int parallel = 0;                   // all callers at once when 0
   bool fatal_accepted = false;
   std::chrono::milliseconds timeout{30000};
   std::string label = "calls";
@@ -68,6 +79,7 @@ struct CallOutcome {
   Kind kind = Kind::kFailed;
   std::string fatal_code;                             // the number on the fatal-error screen
   std::vector<std::pair<std::string, double>> marks;  // label, milliseconds since start
+  std::vector<std::pair<std::string, int>> counts;    // an each step's label, prompts seen
   std::string detail;                                 // why it failed
 };
 
@@ -208,7 +220,7 @@ class CallRun {
     };
 
     for (const ScriptStep& step : steps_) {
-      const std::string text = hgp::testing::ForCaller(step.text, caller);
+      const std::string text = hgp::testing::ForCaller(step.text, caller, options_.fields);
       switch (step.kind) {
         case ScriptStep::Kind::kSend:
           door.Send(text);
@@ -225,6 +237,26 @@ class CallRun {
           ++barriers_passed;
           if (abort_) return fail("the bed never let barrier " + text + " go");
           break;
+        case ScriptStep::Kind::kEach: {
+          const std::string reply = hgp::testing::ForCaller(step.reply, caller, options_.fields);
+          const std::string until = hgp::testing::ForCaller(step.until, caller, options_.fields);
+          int seen = 0;
+          for (;;) {
+            const std::optional<size_t> arrived =
+                door.ReadUntilAny({text, until, kFatalErrorText}, options_.timeout);
+            if (!arrived) {
+              return fail("line " + std::to_string(step.line) + ": after " + std::to_string(seen) +
+                          " of \"" + Tail(text) + "\", never \"" + Tail(until) + "\" (" +
+                          (door.line_closed() ? "it closed the line" : "timed out") + ")");
+            }
+            if (*arrived == 2) return EndFatal(door, outcome, fail);
+            if (*arrived == 1) break;
+            ++seen;
+            door.Send(reply);
+          }
+          outcome.counts.emplace_back(step.label, seen);
+          break;
+        }
         case ScriptStep::Kind::kExpect: {
           const std::optional<size_t> arrived =
               door.ReadUntilAny({text, kFatalErrorText}, options_.timeout);
@@ -277,6 +309,10 @@ class CallRun {
       for (size_t m = 0; m < outcome.marks.size(); ++m) {
         report << (m ? "," : "") << outcome.marks[m].first << '=' << outcome.marks[m].second;
       }
+      report << '\t';
+      for (size_t c = 0; c < outcome.counts.size(); ++c) {
+        report << (c ? "," : "") << outcome.counts[c].first << '=' << outcome.counts[c].second;
+      }
       report << '\t' << outcome.detail << '\n';
     }
   }
@@ -285,6 +321,7 @@ class CallRun {
     int scripted = 0, fatal = 0, failed = 0;
     std::map<std::string, int> codes;
     std::map<std::string, std::vector<double>> marks;
+    std::map<std::string, std::vector<int>> counts;
     for (const CallOutcome& outcome : outcomes_) {
       switch (outcome.kind) {
         case CallOutcome::Kind::kScripted:
@@ -299,6 +336,7 @@ class CallRun {
           break;
       }
       for (const auto& [label, milliseconds] : outcome.marks) marks[label].push_back(milliseconds);
+      for (const auto& [label, seen] : outcome.counts) counts[label].push_back(seen);
     }
     std::ostringstream line;
     line.setf(std::ios::fixed);
@@ -312,6 +350,11 @@ class CallRun {
       std::sort(values.begin(), values.end());
       line << "; " << label << " after " << values.front() << "/" << values[values.size() / 2]
            << "/" << values.back() << " ms (min/median/max)";
+    }
+    for (auto& [label, values] : counts) {
+      std::sort(values.begin(), values.end());
+      line << "; " << label << " " << values.front() << "/" << values[values.size() / 2] << "/"
+           << values.back() << " (min/median/max)";
     }
     std::cout << line.str() << std::endl;
     int shown = 0;
@@ -339,6 +382,13 @@ std::string ReadWhole(const std::string& path) {
   return hgp::testing::ReadFileBytes(path);
 }
 
+// KEY=VALUE into `fields`.
+void AddField(hgp::testing::ScriptFields& fields, const std::string& setting) {
+  const size_t equals = setting.find('=');
+  if (equals == std::string::npos || equals == 0) throw std::runtime_error("--field=KEY=VALUE");
+  fields[setting.substr(0, equals)] = setting.substr(equals + 1);
+}
+
 // --NAME=VALUE, or nothing.
 std::optional<std::string> OptionValue(std::string_view argument, std::string_view name) {
   const std::string prefix = "--" + std::string(name) + "=";
@@ -360,6 +410,8 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (auto value = OptionValue(argument, "door-arg")) {
       options.door_arguments.push_back(*value), known = true;
+    } else if (auto field = OptionValue(argument, "field")) {
+      AddField(options.fields, *field), known = true;
     } else if (auto parallel = OptionValue(argument, "parallel")) {
       options.parallel = std::stoi(*parallel), known = true;
     } else if (auto timeout = OptionValue(argument, "timeout")) {
@@ -409,6 +461,105 @@ int CheckRegistry(const std::vector<std::string>& arguments) {
   return report.faults.empty() ? 0 : 1;
 }
 
+// The options every store check takes: caller lists that must all be there, lists whose
+// callers may be, the days of the run, and the check's own.
+struct CheckOptions {
+  std::vector<ScriptCaller> required;
+  std::vector<ScriptCaller> allowed;
+  std::set<std::string> dates;
+  std::map<std::string, std::string> values;  // --NAME=VALUE
+  std::set<std::string> flags;                // --NAME
+  hgp::testing::ScriptFields fields;          // --field=KEY=VALUE, as the calls had them
+};
+
+CheckOptions ReadCheckOptions(const std::vector<std::string>& arguments,
+                              const std::set<std::string>& value_names,
+                              const std::set<std::string>& flag_names) {
+  CheckOptions options;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (auto list = OptionValue(argument, "callers")) {
+      for (ScriptCaller& caller : hgp::testing::ParseCallerList(ReadWhole(*list))) {
+        options.required.push_back(std::move(caller));
+      }
+    } else if ((list = OptionValue(argument, "callers-some"))) {
+      for (ScriptCaller& caller : hgp::testing::ParseCallerList(ReadWhole(*list))) {
+        options.allowed.push_back(std::move(caller));
+      }
+    } else if (auto field = OptionValue(argument, "field")) {
+      AddField(options.fields, *field);
+    } else if (auto dates = OptionValue(argument, "dates")) {
+      std::stringstream each(*dates);
+      for (std::string date; std::getline(each, date, ',');) options.dates.insert(date);
+    } else if (argument.starts_with("--") && flag_names.contains(argument.substr(2))) {
+      options.flags.insert(argument.substr(2));
+    } else if (const size_t equals = argument.find('=');
+               argument.starts_with("--") && equals != std::string::npos &&
+               value_names.contains(argument.substr(2, equals - 2))) {
+      options.values[argument.substr(2, equals - 2)] = argument.substr(equals + 1);
+    } else {
+      throw std::runtime_error("unknown argument " + argument);
+    }
+  }
+  for (const std::string& name : value_names) {
+    if (!options.values.contains(name)) throw std::runtime_error("--" + name + " is needed");
+  }
+  return options;
+}
+
+// The registry's names and numbers.
+std::map<std::string, std::string> CallerNumbers(const std::string& registry) {
+  const std::vector<std::string> lines = hgp::testing::SplitCrLf(ReadWhole(registry)).lines;
+  std::map<std::string, std::string> numbers;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) numbers.emplace(lines[i], lines[i + 1]);
+  return numbers;
+}
+
+template <typename Report>
+int PrintReport(std::string_view what, const Report& report) {
+  std::cout << what << ": " << report.Summary() << std::endl;
+  for (size_t i = 0; i < report.faults.size() && i < 20; ++i) {
+    std::cout << "  " << report.faults[i] << "\n";
+  }
+  return report.faults.empty() ? 0 : 1;
+}
+
+int CheckAdverts(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw std::runtime_error("check-adverts needs the ADDS directory");
+  CheckOptions options = ReadCheckOptions(arguments, {"area", "template", "registry"},
+                                          {"without-gaps", "temporaries-allowed"});
+  hgp::testing::AdvertExpectations expected;
+  const std::string area = options.values["area"];
+  expected.area_key = std::string(area.size() < 3 ? 3 - area.size() : 0, '0') + area;
+  expected.advert_template = hgp::testing::ParseTextLines(ReadWhole(options.values["template"]));
+  expected.fields = options.fields;
+  expected.required = std::move(options.required);
+  expected.allowed = std::move(options.allowed);
+  expected.caller_numbers = CallerNumbers(options.values["registry"]);
+  expected.dates = std::move(options.dates);
+  expected.numbers_without_gaps = options.flags.contains("without-gaps");
+  expected.temporaries_allowed = options.flags.contains("temporaries-allowed");
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(arguments[0])) {
+    files[entry.path().filename().string()] =
+        entry.is_regular_file() ? hgp::testing::ReadFileBytes(entry.path()) : "";
+  }
+  return PrintReport("adverts in area " + expected.area_key,
+                     hgp::testing::CheckAdverts(files, expected));
+}
+
+int CheckLog(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw std::runtime_error("check-log needs the log's path");
+  const CheckOptions options = ReadCheckOptions(arguments, {}, {});
+  hgp::testing::LogExpectations expected;
+  for (const ScriptCaller& caller : options.required) ++expected.required[caller.name];
+  for (const ScriptCaller& caller : options.allowed) ++expected.allowed[caller.name];
+  expected.dates = options.dates;
+  // No refusal at all leaves no log.
+  const std::string bytes = fs::exists(arguments[0]) ? ReadWhole(arguments[0]) : "";
+  return PrintReport("refused-delete log", hgp::testing::CheckLog(bytes, expected));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -417,7 +568,10 @@ int main(int argc, char** argv) {
   try {
     if (command == "run") return Run(arguments);
     if (command == "check-registry") return CheckRegistry(arguments);
-    std::cerr << "usage: call_driver run|check-registry ... (see the source's opening)\n";
+    if (command == "check-adverts") return CheckAdverts(arguments);
+    if (command == "check-log") return CheckLog(arguments);
+    std::cerr << "usage: call_driver run|check-registry|check-adverts|check-log ... (see the "
+                 "source's opening)\n";
     return 2;
   } catch (const std::exception& error) {
     std::cerr << "call_driver: " << error.what() << "\n";

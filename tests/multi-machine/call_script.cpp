@@ -18,21 +18,22 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The text of a quoted argument, its escapes undone; nothing may follow the closing quote.
-std::string QuotedText(std::string_view argument, int line) {
-  if (argument.size() < 2 || argument.front() != '"') Fault(line, "the text must be quoted");
+// The quoted text at the start of `rest`, its escapes undone; `rest` is left after the
+// closing quote.
+std::string TakeQuoted(std::string_view& rest, int line, bool empty_allowed = false) {
+  if (rest.size() < 2 || rest.front() != '"') Fault(line, "the text must be quoted");
   std::string text;
   size_t at = 1;
   for (;;) {
-    if (at >= argument.size()) Fault(line, "the text has no closing quote");
-    const char c = argument[at++];
+    if (at >= rest.size()) Fault(line, "the text has no closing quote");
+    const char c = rest[at++];
     if (c == '"') break;
     if (c != '\\') {
       text += c;
       continue;
     }
-    if (at >= argument.size()) Fault(line, "an escape at the end of the line");
-    const char escaped = argument[at++];
+    if (at >= rest.size()) Fault(line, "an escape at the end of the line");
+    const char escaped = rest[at++];
     switch (escaped) {
       case 'r':
         text += '\r';
@@ -53,8 +54,8 @@ std::string QuotedText(std::string_view argument, int line) {
         text += '"';
         break;
       case 'x': {
-        const int high = at < argument.size() ? HexDigit(argument[at]) : -1;
-        const int low = at + 1 < argument.size() ? HexDigit(argument[at + 1]) : -1;
+        const int high = at < rest.size() ? HexDigit(rest[at]) : -1;
+        const int low = at + 1 < rest.size() ? HexDigit(rest[at + 1]) : -1;
         if (high < 0 || low < 0) Fault(line, "\\x needs two hexadecimal digits");
         text += static_cast<char>(high * 16 + low);
         at += 2;
@@ -64,7 +65,15 @@ std::string QuotedText(std::string_view argument, int line) {
         Fault(line, std::string("unknown escape \\") + escaped);
     }
   }
-  if (argument.find_first_not_of(" \t", at) != std::string_view::npos) {
+  if (text.empty() && !empty_allowed) Fault(line, "an empty text");
+  rest.remove_prefix(at);
+  return text;
+}
+
+// A quoted argument that is the whole rest of the line.
+std::string QuotedText(std::string_view argument, int line, bool empty_allowed = false) {
+  std::string text = TakeQuoted(argument, line, empty_allowed);
+  if (argument.find_first_not_of(" \t") != std::string_view::npos) {
     Fault(line, "something follows the closing quote");
   }
   return text;
@@ -74,6 +83,16 @@ std::string_view Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The word `word` at the start of `rest`, and the blanks after it, taken off.
+void TakeWord(std::string_view& rest, std::string_view word, int line) {
+  rest = Trimmed(rest);
+  if (rest.substr(0, word.size()) != word ||
+      (rest.size() > word.size() && rest[word.size()] != ' ' && rest[word.size()] != '\t')) {
+    Fault(line, "each needs: each \"PROMPT\" send \"KEY\" until \"END\" count LABEL");
+  }
+  rest = Trimmed(rest.substr(word.size()));
 }
 
 std::vector<std::string_view> Lines(std::string_view source) {
@@ -90,7 +109,7 @@ std::vector<std::string_view> Lines(std::string_view source) {
 }  // namespace
 
 std::vector<ScriptStep> ParseCallScript(const std::string& source) {
-  enum class Argument { kText, kWord, kNone };
+  enum class Argument { kText, kWord, kNone, kEach };
   struct Keyword {
     std::string_view word;
     ScriptStep::Kind kind;
@@ -102,6 +121,7 @@ std::vector<ScriptStep> ParseCallScript(const std::string& source) {
       {"mark", ScriptStep::Kind::kMark, Argument::kWord},
       {"barrier", ScriptStep::Kind::kBarrier, Argument::kWord},
       {"terminate", ScriptStep::Kind::kTerminate, Argument::kNone},
+      {"each", ScriptStep::Kind::kEach, Argument::kEach},
   };
   std::vector<ScriptStep> steps;
   int number = 0;
@@ -122,7 +142,6 @@ std::vector<ScriptStep> ParseCallScript(const std::string& source) {
     switch (keyword->argument) {
       case Argument::kText:
         step.text = QuotedText(argument, number);
-        if (step.text.empty()) Fault(number, "an empty text");
         break;
       case Argument::kWord:
         if (argument.empty() || argument.find_first_of(" \t\"") != std::string_view::npos) {
@@ -133,6 +152,20 @@ std::vector<ScriptStep> ParseCallScript(const std::string& source) {
       case Argument::kNone:
         if (!argument.empty()) Fault(number, std::string(word) + " takes nothing");
         break;
+      case Argument::kEach: {
+        std::string_view rest = argument;
+        step.text = TakeQuoted(rest, number);
+        TakeWord(rest, "send", number);
+        step.reply = TakeQuoted(rest, number);
+        TakeWord(rest, "until", number);
+        step.until = TakeQuoted(rest, number);
+        TakeWord(rest, "count", number);
+        if (rest.empty() || rest.find_first_of(" \t\"") != std::string_view::npos) {
+          Fault(number, "each needs one word for its count");
+        }
+        step.label = rest;
+        break;
+      }
     }
     steps.push_back(std::move(step));
   }
@@ -140,25 +173,40 @@ std::vector<ScriptStep> ParseCallScript(const std::string& source) {
   return steps;
 }
 
-std::string ForCaller(const std::string& text, const ScriptCaller& caller) {
-  const std::pair<std::string_view, std::string> fields[] = {
-      {"{name}", caller.name},
-      {"{alias}", caller.alias},
-      {"{index}", std::to_string(caller.index)}};
+std::string ForCaller(const std::string& text, const ScriptCaller& caller,
+                      const ScriptFields& fields) {
+  ScriptFields all = fields;
+  all["name"] = caller.name;
+  all["alias"] = caller.alias;
+  all["index"] = std::to_string(caller.index);
   std::string result;
   for (size_t at = 0; at < text.size();) {
     bool replaced = false;
-    for (const auto& [key, value] : fields) {
-      if (text.compare(at, key.size(), key) == 0) {
-        result += value;
-        at += key.size();
+    if (text[at] == '{') {
+      const size_t close = text.find('}', at);
+      const auto field =
+          close == std::string::npos ? all.end() : all.find(text.substr(at + 1, close - at - 1));
+      if (field != all.end()) {
+        result += field->second;
+        at = close + 1;
         replaced = true;
-        break;
       }
     }
     if (!replaced) result += text[at++];
   }
   return result;
+}
+
+std::vector<std::string> ParseTextLines(const std::string& source) {
+  std::vector<std::string> texts;
+  int number = 0;
+  for (std::string_view line : Lines(source)) {
+    ++number;
+    line = Trimmed(line);
+    if (line.empty() || line.front() == '#') continue;
+    texts.push_back(QuotedText(line, number, true));
+  }
+  return texts;
 }
 
 std::vector<ScriptCaller> ParseCallerList(const std::string& source) {

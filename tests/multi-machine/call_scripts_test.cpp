@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "call_script.hpp"
 #include "registry_check.hpp"
+#include "support/temp_directory.hpp"
 
 namespace {
 
@@ -24,8 +26,9 @@ TEST(CallScript, StepsAndTextsAreTakenExactly) {
       "  send \"{name}\\r\\x1b[A\\\\\\\"\"  \n"
       "mark menu\r\n"
       "barrier register\n"
-      "terminate\n");
-  ASSERT_EQ(steps.size(), 5u);
+      "terminate\n"
+      "each \"Quit: \" send \"n\"  until \"No More Adverts\" count adverts\n");
+  ASSERT_EQ(steps.size(), 6u);
   EXPECT_EQ(steps[0].kind, ScriptStep::Kind::kExpect);
   EXPECT_EQ(steps[0].text, "Enter: ");  // the trailing blank is part of the prompt
   EXPECT_EQ(steps[0].line, 2);
@@ -35,10 +38,17 @@ TEST(CallScript, StepsAndTextsAreTakenExactly) {
   EXPECT_EQ(steps[2].text, "menu");
   EXPECT_EQ(steps[3].kind, ScriptStep::Kind::kBarrier);
   EXPECT_EQ(steps[4].kind, ScriptStep::Kind::kTerminate);
+  EXPECT_EQ(steps[5].kind, ScriptStep::Kind::kEach);
+  EXPECT_EQ(steps[5].text, "Quit: ");
+  EXPECT_EQ(steps[5].reply, "n");
+  EXPECT_EQ(steps[5].until, "No More Adverts");
+  EXPECT_EQ(steps[5].label, "adverts");
 
   const hgp::testing::ScriptCaller caller{"Ann Ash", "ANNIE", 7};
   EXPECT_EQ(hgp::testing::ForCaller("{name}/{alias}/{index}/{other}", caller),
             "Ann Ash/ANNIE/7/{other}");
+  EXPECT_EQ(hgp::testing::ForCaller("{}{area}{{name}}{area", caller, {{"area", "12"}}),
+            "{}12{Ann Ash}{area");
 }
 
 TEST(CallScript, FaultsNameTheirLine) {
@@ -55,6 +65,10 @@ TEST(CallScript, FaultsNameTheirLine) {
       {"mark two words", "mark needs one word"},
       {"terminate now", "terminate takes nothing"},
       {"wait \"x\"", "unknown step \"wait\""},
+      {"each \"a\" send \"b\" until \"c\"", "each needs: each \"PROMPT\""},
+      {"each \"a\" sends \"b\" until \"c\" count x", "each needs: each \"PROMPT\""},
+      {"each \"a\" send \"\" until \"c\" count x", "an empty text"},
+      {"each \"a\" send \"b\" until \"c\" count two words", "each needs one word for its count"},
       {"# nothing\n", "the script has no steps"},
   };
   for (const auto& c : cases) {
@@ -65,6 +79,33 @@ TEST(CallScript, FaultsNameTheirLine) {
       EXPECT_THAT(error.what(), HasSubstr(c.fault)) << c.script;
     }
   }
+}
+
+TEST(CallScript, TextLinesKeepEmptyLinesAndEscapes) {
+  EXPECT_THAT(
+      hgp::testing::ParseTextLines("# what a call leaves\n\"{date}\"\n\n  \"\"\n\"\\x9c5\"\n"),
+      ::testing::ElementsAre("{date}", "",
+                             "\x9c"
+                             "5"));
+  EXPECT_THROW(hgp::testing::ParseTextLines("plain text\n"), std::runtime_error);
+}
+
+// The bed's own scripts and advert files read without a fault, so that a slip in one shows
+// here and not as a call that hangs on a machine.
+TEST(CallScript, TheBedsCallsAreSound) {
+  namespace fs = std::filesystem;
+  int read = 0;
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(HGP_SOURCE_DIR) / "tests/multi-machine/calls")) {
+    const std::string text = hgp::testing::ReadFileBytes(entry.path());
+    if (entry.path().extension() == ".call") {
+      EXPECT_NO_THROW(ParseCallScript(text)) << entry.path();
+    } else {
+      EXPECT_NO_THROW(hgp::testing::ParseTextLines(text)) << entry.path();
+    }
+    ++read;
+  }
+  EXPECT_GT(read, 0);
 }
 
 TEST(CallScript, CallerListsTakeAnAliasAfterATab) {

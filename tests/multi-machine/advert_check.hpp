@@ -1,0 +1,47 @@
+// What an advert area must hold after nodes on several machines have posted into it at
+// once: each file named as the door names adverts, each the whole advert its poster's
+// call wrote (byte for byte, the date aside), each posting once, and no temporary file
+// of a write that never finished.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "call_script.hpp"
+
+namespace hgp::testing {
+
+struct AdvertExpectations {
+  std::string area_key;  // 001
+  // The lines a poster's call writes (each ended by CR LF in the file), with {date},
+  // {number}, {caller-number} and {ALIAS} (the alias upper-cased) besides the caller's
+  // own {name}, {alias} and {index} and the run's fields.
+  std::vector<std::string> advert_template;
+  ScriptFields fields;
+  std::vector<ScriptCaller> required;  // each has exactly one advert in the area
+  std::vector<ScriptCaller> allowed;   // each has one or none (a call cut off mid-way)
+  std::map<std::string, std::string> caller_numbers;  // name -> number, from the registry
+  std::set<std::string> dates;                        // the days the posting may have taken
+  bool numbers_without_gaps = false;  // no advert was deleted: numbers run 1, 2, 3 ...
+  bool temporaries_allowed = false;   // a machine lost its mount while writing
+};
+
+struct AdvertReport {
+  int adverts = 0;      // in the area
+  int temporaries = 0;  // unfinished writes' files in the directory
+  int highest_number = 0;
+  std::vector<std::string> faults;  // empty when the area is sound
+
+  std::string Summary() const;
+};
+
+// `files`: every file in ADDS, name -> bytes.
+AdvertReport CheckAdverts(const std::map<std::string, std::string>& files,
+                          const AdvertExpectations& expected);
+
+// True for the name a write gives its file before linking it into place.
+bool IsTemporaryName(const std::string& name);
+
+}  // namespace hgp::testing
