@@ -7,11 +7,13 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <random>
 #include <string>
@@ -22,10 +24,33 @@ namespace hgp::platform {
 
 namespace {
 
-// Between two tries for a lock held elsewhere; short at first, since another node holds
-// the registry's lock for a moment only.
-constexpr int kFirstLockPauseMs = 5;
-constexpr int kLongestLockPauseMs = 100;
+// The end of a wait for a lock: SIGALRM, caught for as long as the wait lasts and not
+// restarted, so that flock() gives up with EINTR when it rings. The door ignores SIGALRM
+// otherwise and keeps no other timer.
+class LockDeadline {
+ public:
+  explicit LockDeadline(int milliseconds) {
+    struct sigaction ring {};
+    ring.sa_handler = [](int) {};
+    sigemptyset(&ring.sa_mask);
+    ring.sa_flags = 0;
+    sigaction(SIGALRM, &ring, &previous_);
+    itimerval timer{};
+    timer.it_value.tv_sec = milliseconds / 1000;
+    timer.it_value.tv_usec = (milliseconds % 1000) * 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+  }
+  LockDeadline(const LockDeadline&) = delete;
+  LockDeadline& operator=(const LockDeadline&) = delete;
+  ~LockDeadline() {
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous_, nullptr);
+  }
+
+ private:
+  struct sigaction previous_ {};
+};
 
 // A regular file opened with `flags`, or -1 and the reason in `error`: EISDIR for a
 // directory, kNotRegularFile for a FIFO, a device or a socket. Anything already there
@@ -106,21 +131,30 @@ class LinuxFileHandle : public FileHandle {
     return 0;
   }
 
-  // flock(2) cannot be waited for in poll(), so the lock is tried again and again, with
-  // the door's signal descriptor as the pause: a hang-up or a stop ends the wait at once.
+  // A hang-up or a stop ends the wait at once: the door's handlers for them are not
+  // restarted, so flock() gives up with EINTR.
   int LockExclusive(std::chrono::milliseconds limit) override {
     if (descriptor_ < 0) return EBADF;
+    if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    // Waiting in flock() itself puts the door in the queue of the kernel, or of a network
+    // file system's server, and the lock goes to the waiters in turn. Trying again after
+    // pauses that grow would hand it to whoever arrived last and tries most often, so that
+    // under a steady stream of callers one who came early could wait out the limit.
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    int pause = kFirstLockPauseMs;
     for (;;) {
-      if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) return 0;
-      if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+      // A hang-up or a stop that comes in the instant between this look and flock() is
+      // seen when the deadline rings.
       if (PendingSignal() != DoorSignal::kNone) return EINTR;
       const int left = MillisecondsUntil(deadline);
       if (left == 0) return EWOULDBLOCK;
-      pollfd wake{SignalWaitDescriptor(), POLLIN, 0};
-      ::poll(&wake, 1, std::min(pause, left));
-      pause = std::min(pause * 2, kLongestLockPauseMs);
+      int error = 0;
+      {
+        const LockDeadline ring(left);
+        if (::flock(descriptor_, LOCK_EX) == 0) return 0;
+        error = errno;
+      }
+      if (error != EINTR) return error;
     }
   }
 

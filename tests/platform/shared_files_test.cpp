@@ -1,14 +1,20 @@
 // The two ways the door changes a file other nodes share, on both host file systems:
 // a file created whole under a name nobody has (or the name found taken), and a line
 // appended in one piece. Whatever fails, nothing half-made is left behind.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -210,6 +216,44 @@ TEST(SharedFilesOnLinux, LinesNodesAppendAtOnceStayWhole) {
   }
   EXPECT_EQ(start, log.size()) << "the log ends with a whole line";
   EXPECT_EQ(seen.size(), static_cast<size_t>(kNodes * kLines));
+}
+
+// Callers arrive one after another while another node holds the registry's lock: the
+// one who came first gets it first, not the one who came last and tries most often.
+TEST(SharedFilesOnLinux, TheLockGoesToTheNodeThatWaitedLongest) {
+  TestHost host(HostKind::kLinux);
+  host.AddFile("HGPUSERS.INF", "Ann\r\n1\r\n");
+  const std::string path = host.HostPathOf("HGPUSERS.INF");
+  const int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  int order[2];
+  ASSERT_EQ(pipe(order), 0);
+  std::vector<pid_t> nodes;
+  const auto wait_for_lock = [&](char node) {
+    const pid_t pid = fork();
+    if (pid != 0) return nodes.push_back(pid);
+    close(holder);  // the holder's lock is the parent's, not this node's
+    LinuxFileSystem linux_host;
+    Files files(linux_host, {}, host.root());
+    FileWriter registry = files.OpenForAppending("HGPUSERS.INF");
+    if (registry.LockExclusive(std::chrono::seconds(5))) (void)!write(order[1], &node, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    _exit(0);
+  };
+  wait_for_lock('1');
+  // The first has waited long enough to try only now and then; the second comes just
+  // before the lock is let go.
+  std::this_thread::sleep_for(std::chrono::milliseconds(690));
+  wait_for_lock('2');
+  std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  close(holder);
+  char first = 0, second = 0;
+  EXPECT_EQ(read(order[0], &first, 1), 1);
+  EXPECT_EQ(read(order[0], &second, 1), 1);
+  for (pid_t pid : nodes) waitpid(pid, nullptr, 0);
+  close(order[0]);
+  close(order[1]);
+  EXPECT_EQ(std::string() + first + second, "12");
 }
 
 }  // namespace
