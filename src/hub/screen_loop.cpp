@@ -6,10 +6,15 @@
 #include <variant>
 
 #include "hub/hub_screens.hpp"
+#include "mail/mail_reader.hpp"
+#include "mail/message_writer.hpp"
 
 namespace hgp::hub {
 
 namespace {
+
+using mail::ReadMailScreen;
+using mail::WriteMessageScreen;
 
 template <class... Visits>
 struct Screens : Visits... {
@@ -18,7 +23,7 @@ struct Screens : Visits... {
 template <class... Visits>
 Screens(Visits...) -> Screens<Visits...>;
 
-// FIXME: the adverts and mail screens come next; until then each says so and the
+// FIXME: the adverts screens come next; until then each says so and the
 // menu comes back.
 call::NextScreen NotOpenYet(call::DoorCall& call) {
   call.kit.PrintLine("");
@@ -40,8 +45,8 @@ void RunScreens(call::DoorCall& call, call::NextScreen next) {
                           [&](const call::Browse&) { return NotOpenYet(call); },
                           [&](const call::DeleteFromBrowse&) { return NotOpenYet(call); },
                           [&](const call::DeleteByNumber&) { return NotOpenYet(call); },
-                          [&](const call::ReadMail&) { return NotOpenYet(call); },
-                          [&](const call::WriteMessage&) { return NotOpenYet(call); },
+                          [&](const call::ReadMail& read) { return ReadMailScreen(call, read); },
+                          [&](const call::WriteMessage& m) { return WriteMessageScreen(call, m); },
                       },
                       next);
   }

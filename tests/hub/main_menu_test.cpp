@@ -144,11 +144,12 @@ TEST(MainMenu, AMissingPictureIsNamedInFullAndTheKeysStillWork) {
 }
 
 TEST(MainMenu, KeysOfScreensNotOpenYetSaySoAndTheMenuComesBack) {
-  for (const char* key : {"a", "V", "d", "C"}) {
+  for (const char* key : {"a", "V", "d"}) {
     DoorHome home;
     platform::Files files = home.FilesIn();
     CallerRecord caller = CallerNamed("Jane Doe");
     CallHarness call;
+    call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
     call.AfterSeeing("1.41.").Caller(key).AfterSeeing("1.41.").Caller("q");
     EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal) << key;
     EXPECT_EQ(Count(call.sent(), "<menu picture>"), 2u) << key;
@@ -163,6 +164,7 @@ TEST(HelpScreen, IsSentOverTheMenuAndEnterBringsTheMenuBack) {
   platform::Files files = home.FilesIn();
   CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("h").AfterSeeing("<help picture>").Caller("zz\r");
   call.AfterSeeing("1.41.").Caller("q");
 
@@ -178,6 +180,7 @@ TEST(MainMenu, ACallerWhoHangsUpAtTheMenuIsLetGoAtOnce) {
   platform::Files files = home.FilesIn();
   CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").DropCarrier();
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kCarrierLost);
