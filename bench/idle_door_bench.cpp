@@ -1,8 +1,13 @@
 // A real door process waiting at its first set-up question: the CPU it burns while the
-// caller types nothing, and how fast a caller's key comes back as an echo over a TCP
-// loopback connection. Usage: bench_idle_door_bench [IDLE_SECONDS [ROUNDS]].
+// caller types nothing, how fast a caller's key comes back as an echo over a TCP
+// loopback connection, and both again while a sysop's monitor is attached and never
+// reads, with the door's memory before and after.
+// Usage: bench_idle_door_bench [IDLE_SECONDS [ROUNDS [STALL_SECONDS]]].
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/monitor_protocol.hpp"
 #include "support/door_process.hpp"
 #include "support/drop_files.hpp"
 #include "support/temp_directory.hpp"
@@ -152,28 +158,118 @@ void ReadUntil(DoorProcess& door, std::string_view wanted, int timeout_ms) {
   }
 }
 
-void MeasureEcho(DoorProcess& door, int rounds) {
+// Key-to-echo times in microseconds, sorted. The caller types a line of 70 letters into
+// the field and rubs it out again with 70 backspaces, over and over, each key timed, so
+// that the local screen changes by dozens of cells between two frames: `keys` keys, or
+// as many as fit in `seconds` when that is given. `typed` counts the keys of every call,
+// so each goes on where the last left the field.
+std::vector<double> MeasureEcho(DoorProcess& door, long& typed, int keys, double seconds = 0) {
   std::vector<double> micros;
-  micros.reserve(static_cast<size_t>(rounds));
-  for (int round = 0; round < rounds; ++round) {
+  micros.reserve(static_cast<size_t>(keys));
+  const auto start = Clock::now();
+  for (int key = 0;; ++key, ++typed) {
+    if (seconds > 0 ? std::chrono::duration<double>(Clock::now() - start).count() >= seconds
+                    : key >= keys) {
+      break;
+    }
+    const long place = typed % 140;
+    const char letter = static_cast<char>('a' + typed % 26);
     const auto sent = Clock::now();
-    door.Send("x");
-    ReadUntil(door, "x", 5000);
+    if (place < 70) {
+      door.Send(std::string(1, letter));
+      ReadUntil(door, std::string(1, letter), 5000);
+    } else {
+      door.Send("\b");
+      ReadUntil(door, "\b \b", 5000);
+    }
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-    door.Send("\b");
-    ReadUntil(door, "\b \b", 5000);
   }
   std::sort(micros.begin(), micros.end());
+  return micros;
+}
+
+void PrintEcho(const char* what, const std::vector<double>& micros) {
   auto at = [&](double fraction) {
     return micros[std::min(micros.size() - 1,
                            static_cast<size_t>(fraction * static_cast<double>(micros.size())))];
   };
-  std::printf("echo of a key at InputLine over TCP loopback, %d rounds\n", rounds);
-  std::printf("  median %.1f us, p99 %.1f us, max %.1f us (target < 1000 us)\n", at(0.5), at(0.99),
-              micros.back());
+  std::printf("echo of a key at InputLine over TCP loopback, %s, %zu keys\n", what, micros.size());
+  std::printf("  median %.1f us, p99 %.1f us, p99.9 %.1f us, max %.1f us (target < 1000 us)\n",
+              at(0.5), at(0.99), at(0.999), micros.back());
 }
 
-int Run(int idle_seconds, int rounds) {
+// The door's resident memory and its high-water mark, in kilobytes.
+struct Memory {
+  long resident_kb = 0;
+  long peak_kb = 0;
+};
+
+Memory SampleMemory(pid_t pid) {
+  Memory memory;
+  std::ifstream status(fs::path("/proc") / std::to_string(pid) / "status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) memory.resident_kb = std::stol(line.substr(6));
+    if (line.rfind("VmHWM:", 0) == 0) memory.peak_kb = std::stol(line.substr(6));
+  }
+  return memory;
+}
+
+// A sysop's monitor that attaches and then reads nothing at all.
+int AttachStalledMonitor(const fs::path& runtime) {
+  const fs::path directory = runtime / "haggleport";
+  std::string path;
+  for (int tries = 0; tries < 100 && path.empty(); ++tries) {
+    for (const auto& entry : fs::directory_iterator(directory)) path = entry.path().string();
+    if (path.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (path.empty()) Fail("the door made no monitor socket in " + directory.string());
+  const int monitor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (monitor < 0 || connect(monitor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    Fail(Errno("connect to " + path));
+  const std::string greeting = hgp::platform::monitor::GreetingLine(
+      hgp::platform::monitor::MonitorGreeting{hgp::platform::monitor::kProtocolVersion,
+                                              hgp::platform::monitor::Purpose::kAttach, false});
+  if (write(monitor, greeting.data(), greeting.size()) != static_cast<ssize_t>(greeting.size()))
+    Fail(Errno("greet the door"));
+  return monitor;
+}
+
+// Reads what the stalled monitor was sent at last: how many frames, how many of them
+// whole screens, and whether it ends with the whole screen the door owes it.
+void CatchUp(int monitor) {
+  int waiting = 0;
+  ioctl(monitor, FIONREAD, &waiting);
+  hgp::platform::monitor::MessageReader reader;
+  std::optional<std::string> line;
+  int frames = 0, whole = 0;
+  bool last_whole = false;
+  char buffer[8192];
+  for (;;) {
+    pollfd watched{monitor, POLLIN, 0};
+    if (poll(&watched, 1, 300) <= 0) break;  // the door has sent what it had
+    const ssize_t got = read(monitor, buffer, sizeof buffer);
+    if (got <= 0) break;
+    reader.Feed(std::string_view(buffer, static_cast<size_t>(got)));
+    if (!line) line = reader.TakeLine();
+    if (!line) continue;
+    while (auto message = reader.TakeMessage()) {
+      if (message->type != hgp::platform::monitor::MessageType::kFrame) continue;
+      ++frames;
+      last_whole = !message->payload.empty() && (message->payload[0] & 1);
+      if (last_whole) ++whole;
+    }
+  }
+  std::printf(
+      "  the stalled monitor had %d bytes waiting in its socket; read at last: %d frames,"
+      " %d of them whole screens, the last %s\n",
+      waiting, frames, whole, last_whole ? "a whole screen" : "a change");
+}
+
+int Run(int idle_seconds, int rounds, int stall_seconds) {
   signal(SIGPIPE, SIG_IGN);
   TempDirectory scratch;
   scratch.Write("DOOR.SYS", DoorSysFile({.name = "Bench Caller", .lines = 52}));
@@ -183,6 +279,8 @@ int Run(int idle_seconds, int rounds) {
   start.line = hgp::testing::LineKind::kTcpLoopback;
   start.arguments = {"--home=" + (scratch.path() / "home").string(), "--",
                      (scratch.path() / "DOOR.SYS").string()};
+  // The door's monitor socket is made in haggleport/ there.
+  start.environment = {"XDG_RUNTIME_DIR=" + scratch.str()};
   DoorProcess door = DoorProcess::Start(start);
 
   try {
@@ -195,7 +293,21 @@ int Run(int idle_seconds, int rounds) {
       std::printf("note: %zu more bytes after the field\n", door.received().size() - at_field);
     }
     MeasureIdle(door.pid(), idle_seconds);
-    MeasureEcho(door, rounds);
+    const Memory before = SampleMemory(door.pid());
+    long typed = 0;
+    PrintEcho("no monitor", MeasureEcho(door, typed, rounds));
+    PrintEcho("no monitor, timed", MeasureEcho(door, typed, 0, stall_seconds));
+    const Memory without = SampleMemory(door.pid());
+    const int monitor = AttachStalledMonitor(scratch.path());
+    PrintEcho("a monitor attached that never reads", MeasureEcho(door, typed, 0, stall_seconds));
+    const Memory with = SampleMemory(door.pid());
+    std::printf(
+        "door's memory (VmRSS / VmHWM): %ld / %ld KB at the prompt, %ld / %ld KB after "
+        "the echo without a monitor, %ld / %ld KB after %d s with the stalled one\n",
+        before.resident_kb, before.peak_kb, without.resident_kb, without.peak_kb, with.resident_kb,
+        with.peak_kb, stall_seconds);
+    CatchUp(monitor);
+    close(monitor);
   } catch (...) {
     std::fprintf(stderr, "door's log:\n%s%s\n", door.StandardOutput().c_str(),
                  door.ErrorOutput().c_str());
@@ -228,10 +340,11 @@ int Number(const char* text, const char* what) {
 
 int main(int argc, char** argv) {
   try {
-    if (argc > 3) Fail("usage: bench_idle_door_bench [IDLE_SECONDS [ROUNDS]]");
+    if (argc > 4) Fail("usage: bench_idle_door_bench [IDLE_SECONDS [ROUNDS [STALL_SECONDS]]]");
     const int idle_seconds = argc > 1 ? Number(argv[1], "IDLE_SECONDS") : 60;
     const int rounds = argc > 2 ? Number(argv[2], "ROUNDS") : 2000;
-    return Run(idle_seconds, rounds);
+    const int stall_seconds = argc > 3 ? Number(argv[3], "STALL_SECONDS") : 60;
+    return Run(idle_seconds, rounds, stall_seconds);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "bench_idle_door_bench: %s\n", failure.what());
     return 1;

@@ -27,6 +27,8 @@ class ConsoleRenderer {
   void Resize(int rows, int columns);
   // The next frame draws every cell, as after the terminal was cleared.
   void Invalidate() { drawn_ = false; }
+  // Whether the next frame clears the terminal and draws every cell.
+  bool WholeScreenDue() const { return !drawn_; }
 
   // The bytes that bring the terminal from the last frame to `screen`, the hardware
   // cursor last; empty when nothing changed since.

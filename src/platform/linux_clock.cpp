@@ -53,29 +53,67 @@ int64_t LinuxClock::MillisecondsForTicks(int ticks) {
   return target > now ? target - now : 0;
 }
 
+int64_t LinuxClock::RunFrames() {
+  int64_t soonest = -1;
+  const auto note = [&soonest](int due) {
+    if (due < 0) return;
+    const int64_t at = MonotonicMilliseconds() + due;
+    if (soonest < 0 || at < soonest) soonest = at;
+  };
+  for (const std::function<int()>& hook : frame_hooks_) note(hook());
+  for (SleepCompanion* companion : companions_) note(companion->Frame());
+  return soonest;
+}
+
 void LinuxClock::Sleep(std::span<const WaitSource> sources, int64_t deadline,
                        bool stop_when_ready) {
   if (before_sleep_) before_sleep_();
-  // When the frame hook wants to run again, on the monotonic clock; -1 for never.
-  auto next_frame = [this]() -> int64_t {
-    const int due = frame_hook_ ? frame_hook_() : -1;
-    return due < 0 ? -1 : MonotonicMilliseconds() + due;
-  };
-  int64_t frame_at = next_frame();
+  int64_t frame_at = RunFrames();
   std::vector<pollfd> watched;
-  for (const WaitSource& source : sources) {
-    if (source.descriptor < 0) continue;
-    const short events = source.ready == WaitSource::Ready::kWritable ? POLLOUT : POLLIN;
-    watched.push_back(pollfd{source.descriptor, events, 0});
-  }
+  std::vector<size_t> companion_starts;
   for (;;) {
     const int64_t now = MonotonicMilliseconds();
-    if (frame_at >= 0 && frame_at <= now) frame_at = next_frame();
+    if (frame_at >= 0 && frame_at <= now) frame_at = RunFrames();
     if (deadline <= now) return;
+    watched.clear();
+    for (const WaitSource& source : sources) {
+      if (source.descriptor < 0) continue;
+      const short events = source.ready == WaitSource::Ready::kWritable ? POLLOUT : POLLIN;
+      watched.push_back(pollfd{source.descriptor, events, 0});
+    }
+    const size_t own = watched.size();
+    // The companions' descriptors are asked for afresh each time: what they watch
+    // changes as they serve (a monitor that came or went).
+    companion_starts.clear();
+    for (SleepCompanion* companion : companions_) {
+      companion_starts.push_back(watched.size());
+      companion->AddSources(watched);
+    }
+    companion_starts.push_back(watched.size());
     const int64_t until = frame_at >= 0 && frame_at < deadline ? frame_at : deadline;
     const int ready = poll(watched.data(), watched.size(), static_cast<int>(until - now));
-    // Something is ready, or a signal came: either way the door has something to look at.
-    if (ready != 0 && stop_when_ready) return;
+    if (ready < 0) {
+      // A signal came: the door has something to look at.
+      if (stop_when_ready) return;
+      continue;
+    }
+    if (ready == 0) continue;
+    bool served = false;
+    for (size_t index = 0; index < companions_.size(); ++index) {
+      const std::span<const pollfd> entries(watched.data() + companion_starts[index],
+                                            companion_starts[index + 1] - companion_starts[index]);
+      for (const pollfd& entry : entries) {
+        if (entry.revents == 0) continue;
+        companions_[index]->Serve(entries);
+        served = true;
+        break;
+      }
+    }
+    for (size_t index = 0; index < own; ++index) {
+      if (watched[index].revents != 0 && stop_when_ready) return;
+    }
+    // What was served may want a frame at once (a monitor that has just attached).
+    if (served) frame_at = RunFrames();
   }
 }
 

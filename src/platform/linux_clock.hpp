@@ -2,11 +2,31 @@
 // from there by the monotonic clock, and waits in poll().
 #pragma once
 
+#include <poll.h>
+
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "platform/clock.hpp"
 
 namespace hgp::platform {
+
+// Something that lives beside the door's waits without the door knowing of it: a
+// presenter that draws frames while the door sleeps, and serves descriptors of its own
+// (a monitor's socket) meanwhile. What it serves never ends a wait; what the door waits
+// for does.
+class SleepCompanion {
+ public:
+  virtual ~SleepCompanion() = default;
+  // Runs before every sleep, after every service and when it asked to: the milliseconds
+  // after which it wants to run again (a frame left for the frame rate), -1 for never.
+  virtual int Frame() = 0;
+  // Appends the descriptors it wants watched during the sleep.
+  virtual void AddSources(std::vector<pollfd>& /*watched*/) {}
+  // The entries it appended, with what poll() found; runs when any of them is ready.
+  virtual void Serve(std::span<const pollfd> /*ready*/) {}
+};
 
 class LinuxClock final : public Clock {
  public:
@@ -32,8 +52,10 @@ class LinuxClock final : public Clock {
   void SetBeforeSleep(std::function<void()> hook) { before_sleep_ = std::move(hook); }
   // Like SetBeforeSleep, for a hook that may put work off: it returns the milliseconds
   // after which it wants to run again (a frame left for the frame rate), or -1 when it
-  // has nothing left. The sleep is cut into pieces to call it then.
-  void SetFrameHook(std::function<int()> hook) { frame_hook_ = std::move(hook); }
+  // has nothing left. The sleep is cut into pieces to call it then. Every hook added runs.
+  void AddFrameHook(std::function<int()> hook) { frame_hooks_.push_back(std::move(hook)); }
+  // A companion of every sleep from now on (not owned; it must outlive the clock's use).
+  void AddCompanion(SleepCompanion& companion) { companions_.push_back(&companion); }
 
  private:
   // Milliseconds since local midnight as this clock counts them (not wrapped).
@@ -43,12 +65,16 @@ class LinuxClock final : public Clock {
   // Sleeps until `deadline` (monotonic milliseconds) or, when `stop_when_ready`, until a
   // watched source is ready, calling the hooks before and during the sleep.
   void Sleep(std::span<const WaitSource> sources, int64_t deadline, bool stop_when_ready);
+  // Runs every frame hook and companion: the soonest time one wants to run again, on
+  // the monotonic clock; -1 for never.
+  int64_t RunFrames();
 
   TimeSources sources_;
   int64_t start_time_of_day_ = 0;
   int64_t start_steady_ = 0;
   std::function<void()> before_sleep_;
-  std::function<int()> frame_hook_;
+  std::vector<std::function<int()>> frame_hooks_;
+  std::vector<SleepCompanion*> companions_;
 };
 
 // Ticks for a time of day given in milliseconds since local midnight.

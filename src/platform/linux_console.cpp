@@ -176,7 +176,7 @@ void LinuxConsole::MeasureSize() {
 
 int LinuxConsole::Present(const LocalScreen& screen, Redraw when) {
   if (!started_ || broken_) return -1;
-  if (drawn_once_ && screen.version() == drawn_version_) {
+  if (drawn_once_ && screen.version() == drawn_version_ && !footer_due_) {
     // Nothing new on the screen; a resize still needs a frame.
     const int rows_before = renderer_.rows(), columns_before = renderer_.columns();
     MeasureSize();
@@ -185,11 +185,34 @@ int LinuxConsole::Present(const LocalScreen& screen, Redraw when) {
   const int64_t now = MonotonicMilliseconds();
   if (when == Redraw::kWhenDue && !pacer_.Due(now)) return pacer_.MillisecondsUntilDue(now);
   MeasureSize();
-  WriteAll(renderer_.Render(screen));
+  const bool whole = renderer_.WholeScreenDue();
+  std::string frame = renderer_.Render(screen);
+  if ((whole || footer_due_) && renderer_.rows() > LocalScreen::kRows) {
+    // Below the screen, with the cursor and colours saved and put back around it, so
+    // the renderer's idea of the terminal still holds.
+    std::string footer = footer_.substr(0, static_cast<size_t>(renderer_.columns() - 1));
+    for (char& c : footer) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    }
+    frame +=
+        "\x1b"
+        "7\x1b[" +
+        std::to_string(LocalScreen::kRows + 1) + ";1H\x1b[0m" + footer +
+        "\x1b[K\x1b"
+        "8";
+  }
+  footer_due_ = false;
+  WriteAll(frame);
   pacer_.Drawn(now);
   drawn_version_ = screen.version();
   drawn_once_ = true;
   return -1;
+}
+
+void LinuxConsole::SetFooter(std::string text) {
+  if (text == footer_) return;
+  footer_ = std::move(text);
+  footer_due_ = true;
 }
 
 void LinuxConsole::WriteAll(std::string_view bytes) {

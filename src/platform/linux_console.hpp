@@ -63,6 +63,10 @@ class LinuxConsole {
   // milliseconds until a left frame falls due, or -1 when the terminal shows the screen.
   int Present(const LocalScreen& screen, Redraw when = Redraw::kWhenDue);
 
+  // A line of plain text shown below the local screen when the terminal has a row to
+  // spare (a monitor's note of who types); empty for none.
+  void SetFooter(std::string text);
+
   // The terminal's size as last measured (80 by 25 when it cannot tell).
   int rows() const { return renderer_.rows(); }
   int columns() const { return renderer_.columns(); }
@@ -91,6 +95,8 @@ class LinuxConsole {
   FramePacer pacer_;
   uint64_t drawn_version_ = 0;
   bool drawn_once_ = false;
+  std::string footer_;
+  bool footer_due_ = false;
 };
 
 }  // namespace hgp::platform

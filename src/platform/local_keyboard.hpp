@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/clock.hpp"
 
 namespace hgp::platform {
 
@@ -35,6 +38,11 @@ class LocalKeyboard {
   virtual std::optional<LocalKey> Take() = 0;
   // A descriptor that turns readable when a key may have arrived; -1 when none.
   virtual int WaitDescriptor() const { return -1; }
+  // Every descriptor a wait for keys must watch, appended to `sources`: the one above,
+  // unless the keyboard is made of several.
+  virtual void AddWaitSources(std::vector<WaitSource>& sources) const {
+    sources.push_back({WaitDescriptor(), WaitSource::Ready::kReadable});
+  }
   // True while a key has begun but not ended (an ESC that may start a sequence): time
   // alone finishes it, so a wait must come back soon rather than sleep long.
   virtual bool KeyUnfinished() const { return false; }

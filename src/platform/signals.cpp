@@ -25,6 +25,14 @@ struct TerminalEntry {
 };
 
 TerminalEntry g_terminals[kMaxTerminals];
+
+constexpr int kMaxRemovals = 4;
+constexpr size_t kMaxRemovalPath = 108;
+struct RemovalEntry {
+  std::atomic<pid_t> owner{0};  // the process that must remove it; 0 for a free entry
+  char path[kMaxRemovalPath]{};
+};
+RemovalEntry g_removals[kMaxRemovals];
 volatile sig_atomic_t g_pending = 0;  // a DoorSignal
 int g_wake_pipe[2] = {-1, -1};
 
@@ -41,8 +49,13 @@ void NoteSignal(int number) {
   errno = saved_errno;
 }
 
-void OnFatalSignal(int number) {
+void RestoreAndRemove() {
   RestoreRegisteredTerminals();
+  RemoveRegisteredFiles();
+}
+
+void OnFatalSignal(int number) {
+  RestoreAndRemove();
   signal(number, SIG_DFL);
   raise(number);
 }
@@ -85,7 +98,7 @@ void InstallSignalHandlers() {
   }
   static const bool at_exit_registered = [] {
     // exit() from anywhere skips destructors; the terminals must come back all the same.
-    std::atexit(RestoreRegisteredTerminals);
+    std::atexit(RestoreAndRemove);
     return true;
   }();
   (void)at_exit_registered;
@@ -150,6 +163,34 @@ void RestoreRegisteredTerminals() {
       (void)ignored;
     }
     tcsetattr(descriptor, TCSANOW, &entry.settings);
+  }
+}
+
+void RemoveOnExit(std::string_view path) {
+  if (path.empty() || path.size() >= kMaxRemovalPath) return;
+  for (RemovalEntry& entry : g_removals) {
+    if (entry.owner.load() != 0) continue;
+    memcpy(entry.path, path.data(), path.size());
+    entry.path[path.size()] = '\0';
+    entry.owner.store(getpid());
+    return;
+  }
+}
+
+void ForgetRemoveOnExit(std::string_view path) {
+  for (RemovalEntry& entry : g_removals) {
+    if (entry.owner.load() != 0 && path == entry.path) entry.owner.store(0);
+  }
+}
+
+void RemoveRegisteredFiles() {
+  const pid_t self = getpid();
+  for (RemovalEntry& entry : g_removals) {
+    // A forked child still holds the parent's entries: the file is the parent's.
+    if (entry.owner.load() == self) {
+      unlink(entry.path);
+      entry.owner.store(0);
+    }
   }
 }
 

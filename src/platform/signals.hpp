@@ -39,4 +39,13 @@ void UnregisterTerminalRestore(int descriptor);
 // Puts every registered terminal back. Safe inside a signal handler.
 void RestoreRegisteredTerminals();
 
+// Remembers a file (a listening socket) that this process must remove on its way out
+// however it goes: exit() and the crash signals remove it, as the owner's destructor
+// does on the ordinary ways. A child of the process leaves it alone. Paths longer than
+// a unix socket's are not remembered.
+void RemoveOnExit(std::string_view path);
+void ForgetRemoveOnExit(std::string_view path);
+// Removes every remembered file. Safe inside a signal handler.
+void RemoveRegisteredFiles();
+
 }  // namespace hgp::platform

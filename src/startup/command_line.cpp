@@ -65,6 +65,13 @@ void SetSysop(CommandLine& command_line, const Setting& setting) {
   command_line.sysop = setting.value;  // an empty name is --make-home's to refuse
 }
 
+void SetMonitorSocket(CommandLine& command_line, const Setting& setting) {
+  if (setting.value.empty()) {
+    throw ParseFailure{setting.source + " needs a value: auto, none or the socket's path"};
+  }
+  command_line.monitor_socket = setting;
+}
+
 void SetPreviewFormat(CommandLine& command_line, const Setting& setting) {
   if (setting.value == "ansi") {
     command_line.preview_format = PreviewFormat::kAnsi;
@@ -94,6 +101,7 @@ void ReadEnvironment(CommandLine& command_line, const Environment& environment) 
   if (auto setting = variable("HGP_HOME")) SetHome(command_line, *setting);
   if (auto setting = variable("HGP_MAKE_HOME")) SetMakeHome(command_line, *setting);
   if (auto setting = variable("HGP_SYSOP")) SetSysop(command_line, *setting);
+  if (auto setting = variable("HGP_MONITOR_SOCKET")) SetMonitorSocket(command_line, *setting);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (auto setting = variable(std::string(kDriveVariablePrefix) + letter)) {
       command_line.drives[letter] = setting->value;
@@ -114,6 +122,9 @@ const OptionRow kOptions[] = {
     {"--home", OptionRow::Value::kRequired, SetHome},
     {"--make-home", OptionRow::Value::kRequired, SetMakeHome},
     {"--sysop", OptionRow::Value::kRequired, SetSysop},
+    {"--monitor", OptionRow::Value::kNone,
+     [](CommandLine& c, const Setting&) { c.monitor = true; }},
+    {"--monitor-socket", OptionRow::Value::kRequired, SetMonitorSocket},
     {"--preview", OptionRow::Value::kRequiredMayFollow, SetPreview},
     {"--preview-format", OptionRow::Value::kRequired, SetPreviewFormat},
     {"--help", OptionRow::Value::kNone, [](CommandLine& c, const Setting&) { c.help = true; }},
@@ -165,18 +176,21 @@ CommandLine Parse(std::span<const std::string> arguments, const Environment& env
   }
   // HGP_SYSOP alone may sit in a board's environment; the flag alone is a mistake.
   if (sysop_flag && !command_line.make_home) throw ParseFailure{"--sysop goes with --make-home"};
+  if (command_line.monitor && command_line.make_home) {
+    throw ParseFailure{"--monitor and --make-home are two commands: give one"};
+  }
   if (command_line.make_home && !command_line.tail.empty()) {
     throw ParseFailure{"--make-home takes no drop file (" + command_line.tail + ")"};
   }
   return command_line;
 }
 
-// Whether the arguments or the environment ask for --make-home, for a command line that
-// could not be read to the end.
-bool AsksToMakeHome(std::span<const std::string> arguments, const Environment& environment) {
+// Whether the arguments or the environment ask for --make-home or --monitor, for a
+// command line that could not be read to the end.
+bool AsksForSysopCommand(std::span<const std::string> arguments, const Environment& environment) {
   for (const std::string& argument : arguments) {
     if (argument == "--" || argument.size() < 2 || argument[0] != '-') break;
-    if (argument.starts_with("--make-home")) return true;
+    if (argument.starts_with("--make-home") || argument == "--monitor") return true;
   }
   const std::optional<std::string> variable = environment("HGP_MAKE_HOME");
   return variable && !variable->empty();
@@ -193,7 +207,7 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
   try {
     return Parse(arguments, environment);
   } catch (const ParseFailure& failure) {
-    return CommandLineError{failure.message, AsksToMakeHome(arguments, environment)};
+    return CommandLineError{failure.message, AsksForSysopCommand(arguments, environment)};
   }
 }
 
@@ -235,6 +249,19 @@ std::string HelpText() {
          "                                   sysop; nothing already there is replaced\n"
          "  --sysop=NAME        HGP_SYSOP    with --make-home: the sysop's name as the\n"
          "                                   board's drop file gives it\n"
+         "  --monitor-socket=SOCKET  HGP_MONITOR_SOCKET\n"
+         "                                   where the call listens for the sysop's\n"
+         "                                   monitors: auto (a socket in\n"
+         "                                   $XDG_RUNTIME_DIR/haggleport, else in\n"
+         "                                   /tmp/haggleport-UID), none, or a path;\n"
+         "                                   with --monitor, the call to watch\n"
+         "  --monitor [CALL]                 list the running calls (as the door's user\n"
+         "                                   or root), and watch and steer CALL (its\n"
+         "                                   number, process id or node directory), or\n"
+         "                                   the only one, on this terminal: the screen\n"
+         "                                   and status area, the sysop's keys (Alt-C,\n"
+         "                                   Alt-J, Alt-H...); Ctrl-] leaves the call\n"
+         "                                   running\n"
          "  --preview=FILE, --preview FILE   show the screen file FILE as the sysop's\n"
          "                                   screen would, then stop\n"
          "  --preview-format=FORMAT          how the preview is printed: ansi (colour\n"
@@ -247,8 +274,8 @@ std::string HelpText() {
          "the drop-file error screen, after a line that cannot be opened and after a bad\n"
          "option. Every failure is written with its reason to the system log (syslog, as\n"
          "haggleport) and to the sysop's console, or to stderr when stderr cannot be the\n"
-         "caller's line; never to the caller. Only --make-home, which no caller waits on,\n"
-         "exits with 1 when it cannot make the home or is given a bad option.\n"
+         "caller's line; never to the caller. Only --make-home and --monitor, which no\n"
+         "caller waits on, exit with 1 when they fail or are given a bad option.\n"
          "\n"
          "See haggleport(1) for the files of the home and how to hook the door into a\n"
          "board.\n";

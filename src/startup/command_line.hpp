@@ -37,6 +37,11 @@ struct CommandLine {
   // --make-home: make a home for the sysop named by --sysop instead of running a call.
   std::optional<std::string> make_home;
   std::optional<std::string> sysop;
+  // --monitor: watch a running call instead of running one; the tail names the call.
+  bool monitor = false;
+  // --monitor-socket: where a call listens for monitors (auto, none or a path), and for
+  // --monitor the call to watch; empty when not given.
+  std::optional<Setting> monitor_socket;
   bool help = false;
   bool version = false;
   std::string tail;  // the arguments after the options, joined by one blank
@@ -45,7 +50,8 @@ struct CommandLine {
 // A sentence for stderr naming the option at fault; the caller adds the program name.
 struct CommandLineError {
   std::string message;
-  // The command was --make-home, which no caller waits on: its mistakes fail the run.
+  // The command was --make-home or --monitor, which no caller waits on: its mistakes
+  // fail the run.
   bool sysop_command = false;
 };
 

@@ -24,7 +24,10 @@
 #include "platform/linux_keyboard.hpp"
 #include "platform/linux_shell.hpp"
 #include "platform/local_screen.hpp"
+#include "platform/monitor_client.hpp"
+#include "platform/monitor_listener.hpp"
 #include "platform/signals.hpp"
+#include "platform/sysop_seats.hpp"
 #include "platform/system_log.hpp"
 #include "serial/line_driver.hpp"
 #include "serial/serial_driver.hpp"
@@ -92,6 +95,21 @@ platform::ConsoleSetting ConsoleSettingOf(const startup::CommandLine& options) {
 // must never be the same terminal.
 int CallerTerminal(const serial::LineSpec& line) {
   return line.kind == serial::LineSpec::Kind::kStdio ? STDIN_FILENO : -1;
+}
+
+platform::monitor::SocketSetting MonitorSocketOf(const startup::CommandLine& options) {
+  return platform::monitor::ParseSocketSetting(
+      options.monitor_socket ? options.monitor_socket->value : std::string());
+}
+
+// The directory of the call's drop file, which tells the nodes of a board apart; the
+// door's own directory for a call without one.
+std::string NodeDirectory(const platform::Files& files, const call::CallerRecord& caller) {
+  if (caller.DropFileKind == call::DropFileFormat::kNone) return files.CurrentDirectory();
+  const std::string path = files.HostPath(caller.DropFilePath);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return files.CurrentDirectory();
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 int Preview(const startup::CommandLine& options, Sysop& sysop) {
@@ -167,23 +185,47 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
 
   platform::LocalScreen screen;
   platform::LinuxClock clock;
+  platform::CallFacts facts;
+  // The sysop's seats: the console, and the monitors that attach to the call.
+  platform::SysopSeats seats;
   std::unique_ptr<platform::LocalKeyboard> keyboard;
   std::unique_ptr<platform::Shell> shell;
   if (console) {
     keyboard = std::make_unique<platform::LinuxKeyboard>(console->descriptor());
     // One frame at most per wait, and never more often than the console's frame rate.
-    clock.SetFrameHook([&] { return console->Present(screen); });
+    clock.AddFrameHook([&] { return console->Present(screen); });
     shell = std::make_unique<platform::LinuxShell>(
         console->descriptor(),
         [&](const platform::LocalScreen& shown) { console->HandOver(shown); },
         [&] { console->Resume(); });
-  } else {
-    keyboard = std::make_unique<platform::NoKeyboard>();
-    shell = std::make_unique<platform::NoShell>();
+    seats.Add(*keyboard, *shell);
+  }
+  std::unique_ptr<platform::MonitorListener> monitors;
+  try {
+    monitors = platform::MonitorListener::Open(
+        screen, {MonitorSocketOf(options),
+                 NodeDirectory(files, caller),
+                 [&](platform::monitor::CallInfo& info) {
+                   info.caller_name = caller.CallerName;
+                   info.seconds_left = facts.seconds_left;
+                 },
+                 [&](const std::string& note) { sysop.report.Error(note); },
+                 {}});
+  } catch (const std::runtime_error& failure) {
+    // The call goes on without monitors.
+    sysop.report.Error(std::string("no monitor can watch this call (--monitor-socket or "
+                                   "HGP_MONITOR_SOCKET): ") +
+                       failure.what());
+  }
+  if (monitors) {
+    clock.AddCompanion(*monitors);
+    seats.Add(monitors->keyboard(), monitors->shell());
   }
 
-  startup::RunCall(caller, doorkit::KitDevices{clock, screen, *keyboard, serial, shell.get()},
-                   files, [&](const std::string& message) { sysop.report.Error(message); });
+  const doorkit::ExitReason ended = startup::RunCall(
+      caller, doorkit::KitDevices{clock, screen, seats, serial, &seats.shell(), &facts}, files,
+      [&](const std::string& message) { sysop.report.Error(message); });
+  if (monitors) monitors->Close(doorkit::DescribeExitReason(ended));
   // What went wrong in the call is written once the console is given back, below the
   // last of the call, where the sysop reads it.
   const std::string told = sysop.report.TakeForTerminal();
@@ -227,6 +269,12 @@ int Main(int argc, char** argv, Sysop& sysop) {
   }
   if (options.make_home) {
     return startup::MakeHomeCommand(options, CurrentDirectory(), std::cout, std::cerr);
+  }
+  if (options.monitor) {
+    const platform::monitor::SocketSetting socket = MonitorSocketOf(options);
+    platform::monitor::MonitorRequest request{std::nullopt, options.tail};
+    if (socket.kind == platform::monitor::SocketSetting::Kind::kPath) request.socket = socket.path;
+    return platform::monitor::RunMonitorCommand(request, std::cout, std::cerr);
   }
   // A line named outright that is not stdio leaves standard input and output free.
   const startup::ExplicitLineResult explicit_line = startup::ExplicitLine(options.line);

@@ -18,6 +18,7 @@
 #include "support/fake_terminal.hpp"
 #include "support/shell_command.hpp"
 #include "support/temp_directory.hpp"
+#include "support/tmux_pane.hpp"
 
 namespace hgp::platform {
 namespace {
@@ -26,28 +27,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// One tmux server of this test's own, gone with the test. Each pane has a socket of its
-// own: a server told to stop is still going away when the next pane starts, and a new
-// session on its socket would meet the dying server.
-class TmuxPane {
- public:
-  TmuxPane(const std::string& command)
-      : socket_("hgp-console-" + std::to_string(getpid()) + "-" + std::to_string(++panes_)) {
-    Tmux("-f /dev/null new-session -d -x 80 -y 26 '" + command + "'");
-  }
-  ~TmuxPane() { Tmux("kill-server 2>/dev/null"); }
-  std::string Tmux(const std::string& arguments) const {
-    return testing::RunCommand("tmux -L " + socket_ + " " + arguments);
-  }
-  std::string Capture(bool colours) const {
-    return Tmux(colours ? "capture-pane -p -e" : "capture-pane -p");
-  }
-
- private:
-  static inline int panes_ = 0;
-  std::string socket_;
-};
 
 // The screen the demo draws, for comparison.
 LocalScreen KnownScreen() {
@@ -69,7 +48,7 @@ struct WayOut {
 };
 
 TEST(ConsoleInTerminal, DrawsTheScreenAndGivesTheTerminalBackOnEveryWayOut) {
-  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!testing::TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
   const WayOut ways[] = {
       {"key", "key", 0, true, 0},          {"SIGTERM", "key", SIGTERM, false, 4},
       {"SIGINT", "key", SIGINT, false, 4}, {"SIGHUP", "key", SIGHUP, false, 4},
@@ -79,9 +58,10 @@ TEST(ConsoleInTerminal, DrawsTheScreenAndGivesTheTerminalBackOnEveryWayOut) {
     SCOPED_TRACE(way.name);
     testing::TempDirectory directory;
     const std::string dir = directory.str();
-    TmuxPane pane("stty -g > " + dir + "/before; " + HGP_CONSOLE_DEMO + " " + way.mode + " " + dir +
-                  "/pid; echo status=$? > " + dir + "/status; stty -g > " + dir +
-                  "/after; exec sleep 60");
+    testing::TmuxPane pane("stty -g > " + dir + "/before; " + HGP_CONSOLE_DEMO + " " + way.mode +
+                               " " + dir + "/pid; echo status=$? > " + dir + "/status; stty -g > " +
+                               dir + "/after; exec sleep 60",
+                           26, 80);
     ASSERT_TRUE(testing::WaitFor([&] { return !ReadFile(directory.path() / "pid").empty(); }));
     if (way.mode == std::string("key")) {
       // Drawn on the alternate screen, glyph for glyph and colour for colour.

@@ -16,6 +16,7 @@
 
 #include "support/shell_command.hpp"
 #include "support/temp_directory.hpp"
+#include "support/tmux_pane.hpp"
 
 namespace hgp::startup {
 namespace {
@@ -33,37 +34,12 @@ std::string ReadText(const fs::path& path) {
 // A configured home with the door's own screens, and a tmux pane running a local call.
 class DoorOnTerminal {
  public:
-  DoorOnTerminal() : socket_("hgp-door-" + std::to_string(getpid())) {
-    const fs::path home = directory_.path() / "home";
-    fs::create_directories(home / "MESSAGES");
-    fs::create_directories(home / "ADDS");
-    for (const auto& entry : fs::directory_iterator(fs::path(HGP_SOURCE_DIR) / "screens")) {
-      if (entry.path().extension() == ".ANS")
-        fs::copy_file(entry.path(), home / entry.path().filename());
-    }
-    std::ofstream(home / "HGP-CONF.CFG") << home.string() << "\r\nTHE SYSOP\r\n";
-    const std::string dir = directory_.str();
-    Tmux("-f /dev/null new-session -d -x 80 -y 25 'stty -g > " + dir + "/before; " + HGP_PROGRAM +
-         " --home=" + home.string() + "; echo status=$? > " + dir + "/status; stty -g > " + dir +
-         "/after; exec sleep 60'");
-  }
-  ~DoorOnTerminal() { Tmux("kill-server 2>/dev/null"); }
+  DoorOnTerminal() : pane_(Command(directory_), 25, 80) {}
 
-  std::string Tmux(const std::string& arguments) const {
-    return testing::RunCommand("tmux -L " + socket_ + " " + arguments);
-  }
-  std::string Row(int row) const {
-    const std::string rows = Tmux("capture-pane -p");
-    size_t start = 0;
-    for (int i = 1; i < row && start != std::string::npos; ++i) {
-      start = rows.find('\n', start);
-      if (start != std::string::npos) ++start;
-    }
-    if (start == std::string::npos) return {};
-    return rows.substr(start, rows.find('\n', start) - start);
-  }
+  std::string Tmux(const std::string& arguments) const { return pane_.Tmux(arguments); }
+  std::string Row(int row) const { return pane_.Row(row); }
   bool Shows(int row, const std::string& text) const {
-    return testing::WaitFor([&] { return Row(row).find(text) != std::string::npos; }, kPatience);
+    return pane_.Shows(row, text, static_cast<int>(std::chrono::milliseconds(kPatience).count()));
   }
   bool Ended() const {
     return testing::WaitFor([&] { return !ReadText(directory_.path() / "after").empty(); },
@@ -82,14 +58,30 @@ class DoorOnTerminal {
   }
 
  private:
+  // A configured home in `directory`, and the command that calls it, noting the
+  // terminal's settings before and after and the exit status.
+  static std::string Command(const testing::TempDirectory& directory) {
+    const fs::path home = directory.path() / "home";
+    fs::create_directories(home / "MESSAGES");
+    fs::create_directories(home / "ADDS");
+    for (const auto& entry : fs::directory_iterator(fs::path(HGP_SOURCE_DIR) / "screens")) {
+      if (entry.path().extension() == ".ANS")
+        fs::copy_file(entry.path(), home / entry.path().filename());
+    }
+    std::ofstream(home / "HGP-CONF.CFG") << home.string() << "\r\nTHE SYSOP\r\n";
+    const std::string dir = directory.str();
+    return "stty -g > " + dir + "/before; " + HGP_PROGRAM + " --home=" + home.string() +
+           "; echo status=$? > " + dir + "/status; stty -g > " + dir + "/after; exec sleep 60";
+  }
+
   testing::TempDirectory directory_;
-  std::string socket_;
+  testing::TmuxPane pane_;
 };
 
 class DoorConsole : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!testing::TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
   }
 };
 

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -281,6 +282,18 @@ DoorProcess DoorProcess::Start(const DoorStart& start) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment(start.environment);
+  // The door's monitor socket goes in a runtime directory of this door's own, gone with
+  // it, unless the test names one: no door of a test leaves a socket among the machine's.
+  std::unique_ptr<TempDirectory> runtime;
+  if (std::none_of(environment.begin(), environment.end(), [](const std::string& variable) {
+        return variable.starts_with("XDG_RUNTIME_DIR=");
+      })) {
+    runtime = std::make_unique<TempDirectory>();
+    if (start.user && chown(runtime->path().c_str(), *start.user, start.group.value_or(0)) != 0) {
+      Fail("chown " + runtime->str());
+    }
+    environment.push_back("XDG_RUNTIME_DIR=" + runtime->str());
+  }
   if (start.clean_environment) {
     environment.emplace_back("PATH=/usr/bin:/bin");
   } else {
@@ -307,6 +320,7 @@ DoorProcess DoorProcess::Start(const DoorStart& start) {
   DoorProcess door(pid, to_door, std::move(line), std::move(console), errors, output);
   door.line_terminal_ = line_terminal;
   door.console_terminal_ = console_terminal;
+  door.runtime_ = std::move(runtime);
   return door;
 }
 
@@ -322,7 +336,8 @@ DoorProcess::DoorProcess(DoorProcess&& other) noexcept
       peak_memory_kb_(other.peak_memory_kb_),
       cpu_seconds_(other.cpu_seconds_),
       line_terminal_(std::move(other.line_terminal_)),
-      console_terminal_(std::move(other.console_terminal_)) {
+      console_terminal_(std::move(other.console_terminal_)),
+      runtime_(std::move(other.runtime_)) {
   other.pid_ = -1;
   other.to_door_ = -1;
   other.line_.descriptor = -1;

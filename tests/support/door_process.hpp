@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -172,6 +173,7 @@ class DoorProcess {
   double cpu_seconds_ = 0;
   std::string line_terminal_;
   std::string console_terminal_;
+  std::unique_ptr<TempDirectory> runtime_;  // XDG_RUNTIME_DIR, unless the test gave one
 };
 
 // A home on disk as a sysop leaves it once the door is set up: the configuration naming

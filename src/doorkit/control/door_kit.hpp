@@ -14,6 +14,7 @@
 #include "doorkit/control/door_tables.hpp"
 #include "doorkit/output/emulator.hpp"
 #include "doorkit/output/output_path.hpp"
+#include "platform/call_facts.hpp"
 #include "platform/clock.hpp"
 #include "platform/local_keyboard.hpp"
 #include "platform/local_screen.hpp"
@@ -28,7 +29,8 @@ struct KitDevices {
   platform::LocalScreen& screen;
   platform::LocalKeyboard& keyboard;
   serial::SerialDriver& line;
-  platform::Shell* shell = nullptr;  // the sysop's shell; none when there is no console
+  platform::Shell* shell = nullptr;      // the sysop's shell; none when there is no console
+  platform::CallFacts* facts = nullptr;  // kept up to date for whoever watches the call
 };
 
 enum class DriverMode : int { kLocal = -1, kFossil = 0, kDirect = 1 };

@@ -1,8 +1,6 @@
 // Keys from both sides of the call: the sysop's keyboard first, then the caller's line.
 // Every wait here also runs the call clock, the call check and the inactivity timer,
 // and an idle door sleeps in poll() rather than asking again and again.
-#include <array>
-
 #include "doorkit/control/door_kit.hpp"
 #include "platform/signals.hpp"
 
@@ -41,7 +39,7 @@ int DoorKit::KeyReady() {
 std::span<const WaitSource> DoorKit::InputSources() {
   wait_sources_.clear();
   wait_sources_.push_back({devices_.line.WaitDescriptor(), WaitSource::Ready::kReadable});
-  wait_sources_.push_back({devices_.keyboard.WaitDescriptor(), WaitSource::Ready::kReadable});
+  devices_.keyboard.AddWaitSources(wait_sources_);
   wait_sources_.push_back({platform::SignalWaitDescriptor(), WaitSource::Ready::kReadable});
   return wait_sources_;
 }
@@ -157,9 +155,9 @@ void DoorKit::Pause(int seconds) {
     uint32_t passed =
         (devices_.clock.TickCount() + platform::kTicksPerDay - start) % platform::kTicksPerDay;
     if (passed >= ticks) return;
-    const std::array<WaitSource, 1> keyboard = {
-        WaitSource{devices_.keyboard.WaitDescriptor(), WaitSource::Ready::kReadable}};
-    devices_.clock.Wait(keyboard, static_cast<int>(ticks - passed));
+    wait_sources_.clear();
+    devices_.keyboard.AddWaitSources(wait_sources_);
+    devices_.clock.Wait(wait_sources_, static_cast<int>(ticks - passed));
   }
 }
 

@@ -68,6 +68,7 @@ int32_t DoorKit::RemainingSeconds() {
 void DoorKit::CallClock() {
   if (leaving_) return;
   const int32_t remaining = RemainingSeconds();
+  if (devices_.facts != nullptr) devices_.facts->seconds_left = remaining;
   if (settings_[setting::kStatusAreaShown] != 0) {
     std::string field = settings_[setting::kShowMinutes] == 1
                             ? NumberText(remaining / 60 + 1) + messages_[message::kMinutesSuffix]

@@ -1,0 +1,517 @@
+#include "platform/monitor_client.hpp"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/linux_console.hpp"
+#include "platform/linux_shell.hpp"
+#include "platform/local_screen.hpp"
+#include "platform/monitor_paths.hpp"
+#include "platform/monotonic_time.hpp"
+#include "platform/signals.hpp"
+
+namespace hgp::platform::monitor {
+
+namespace {
+
+constexpr int kAnswerMilliseconds = 3000;
+// How often the screen is measured again without a frame, for a terminal resized.
+constexpr int kMeasureMilliseconds = 1000;
+
+std::string Clock(int32_t seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
+// Minutes left as the status area shows them.
+int32_t MinutesLeft(int32_t seconds_left) {
+  return seconds_left / 60 + 1;
+}
+
+// One connection to a call: the greeting, then messages either way.
+class Connection {
+ public:
+  ~Connection() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  // Connects and checks that the door listening is `owner`'s (or root's own). False,
+  // with the reason, when not; `refused` is true when nobody listens there at all.
+  bool Open(const std::string& path, uid_t owner, std::string& problem, bool& refused) {
+    refused = false;
+    if (path.size() > kLongestSocketPath) {
+      problem = "too long a path for a socket";
+      return false;
+    }
+    descriptor_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor_ < 0) {
+      problem = std::strerror(errno);
+      return false;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (connect(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      refused = errno == ECONNREFUSED;
+      problem = std::strerror(errno);
+      return false;
+    }
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(descriptor_, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        credentials.uid != owner) {
+      problem = "the program listening there is not the door of the socket's owner";
+      return false;
+    }
+    return true;
+  }
+  int descriptor() const { return descriptor_; }
+  MessageReader& reader() { return reader_; }
+
+  bool Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t sent = send(descriptor_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
+  }
+  bool Send(MessageType type, std::string_view payload) {
+    return Send(EncodeMessage(type, payload));
+  }
+
+  // Reads what has arrived, waiting at most `milliseconds`; false once the door has
+  // closed its end.
+  bool Receive(int milliseconds) {
+    pollfd watched{descriptor_, POLLIN, 0};
+    const int ready = poll(&watched, 1, milliseconds);
+    if (ready <= 0) return true;
+    char buffer[8192];
+    const ssize_t count = recv(descriptor_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (count <= 0) return false;
+    reader_.Feed(std::string_view(buffer, static_cast<size_t>(count)));
+    return true;
+  }
+
+  // The door's greeting and its first message, the call's description. False, with the
+  // reason, when the door refuses or does not answer in time.
+  bool Greet(const MonitorGreeting& greeting, CallInfo& info, std::string& problem) {
+    if (!Send(GreetingLine(greeting))) {
+      problem = "the door closed the connection";
+      return false;
+    }
+    const int64_t deadline = MonotonicMilliseconds() + kAnswerMilliseconds;
+    std::optional<DoorGreeting> answer;
+    std::optional<Message> message;
+    for (;;) {
+      if (!answer) {
+        if (std::optional<std::string> line = reader_.TakeLine()) {
+          answer = ParseDoorGreeting(*line);
+          if (!answer) {
+            problem = "the program there does not speak the monitor protocol";
+            return false;
+          }
+          if (!answer->accepted) {
+            problem = "the call refused the monitor: " + answer->refusal;
+            return false;
+          }
+          if (answer->version != kProtocolVersion) {
+            problem = "the call speaks monitor protocol " + std::to_string(answer->version) +
+                      " and this monitor " + std::to_string(kProtocolVersion) +
+                      ": watch it with the haggleport that runs it";
+            return false;
+          }
+        }
+      }
+      if (answer) message = reader_.TakeMessage();
+      if (message) break;
+      if (reader_.broken()) {
+        problem = "the program there does not speak the monitor protocol";
+        return false;
+      }
+      const int64_t left = deadline - MonotonicMilliseconds();
+      if (left <= 0) {
+        problem = "the call did not answer within " + std::to_string(kAnswerMilliseconds / 1000) +
+                  " seconds";
+        return false;
+      }
+      if (!Receive(static_cast<int>(left))) {
+        problem = answer ? "the call closed the connection"
+                         : "the call closed the connection before it answered (only the door's "
+                           "own user and root may watch it)";
+        return false;
+      }
+    }
+    std::optional<CallInfo> decoded =
+        message->type == MessageType::kInfo ? DecodeCallInfo(message->payload) : std::nullopt;
+    if (!decoded) {
+      problem = "the call's answer is not a description of the call";
+      return false;
+    }
+    info = *decoded;
+    return true;
+  }
+
+ private:
+  int descriptor_ = -1;
+  MessageReader reader_;
+};
+
+// Whose door is listening at `socket`: its owner, who must be this user unless this is root.
+std::optional<uid_t> SocketOwner(const std::string& socket, std::string& problem) {
+  struct stat status {};
+  if (lstat(socket.c_str(), &status) != 0) {
+    problem = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (!S_ISSOCK(status.st_mode)) {
+    problem = "it is not a socket";
+    return std::nullopt;
+  }
+  if (geteuid() != 0 && status.st_uid != geteuid()) {
+    problem = "it belongs to user " + std::to_string(status.st_uid);
+    return std::nullopt;
+  }
+  return status.st_uid;
+}
+
+// The footer that says who types.
+std::string RoleText(const Role& role) {
+  std::string text = "Monitor " + std::to_string(role.your_number) +
+                     " (monitors attached: " + std::to_string(role.attached) + "): ";
+  if (role.you_type) {
+    text += "you type";
+  } else if (role.typist_number != 0) {
+    text += "you watch, monitor " + std::to_string(role.typist_number) + " types";
+  } else {
+    text += "you watch";
+  }
+  return text + ". Ctrl-] leaves the call running.";
+}
+
+// The attached monitor: the door's frames onto this terminal, this terminal's keys to
+// the door, and the sysop's shell here when the door asks.
+class Session {
+ public:
+  Session(Connection& door, std::unique_ptr<LinuxConsole> console)
+      : door_(door), console_(std::move(console)) {
+    shell_ = std::make_unique<LinuxShell>(
+        console_->descriptor(), [this](const LocalScreen& shown) { console_->HandOver(shown); },
+        [this] { console_->Resume(); });
+  }
+
+  // Runs until the sysop leaves or the call ends; how it ended, for the sysop.
+  std::string Run() {
+    for (;;) {
+      int due = console_->Present(screen_);
+      if (due < 0 || due > kMeasureMilliseconds) due = kMeasureMilliseconds;
+      const bool in_shell = shell_->Running();
+      pollfd watched[3] = {
+          {door_.descriptor(), POLLIN, 0},
+          {SignalWaitDescriptor(), POLLIN, 0},
+          {in_shell ? shell_->WaitDescriptor() : console_->descriptor(), POLLIN, 0}};
+      const int ready = poll(watched, 3, due);
+      if (PendingSignal() != DoorSignal::kNone) {
+        TakePendingSignal();
+        return "left the call running";
+      }
+      if (ready <= 0) continue;
+      if (watched[0].revents != 0) {
+        if (!door_.Receive(0)) return ended_.empty() ? "the call has ended" : ended_;
+        if (!TakeMessages()) return ended_;
+      }
+      if (in_shell) {
+        if (!shell_->Running()) ShellEnded();
+      } else if (watched[2].revents != 0 && !TakeKeys()) {
+        return "left the call running";
+      }
+    }
+  }
+
+  void Stop() {
+    if (shell_->Running()) shell_->Stop();
+  }
+
+ private:
+  // False when the call has ended, or sent what no call sends.
+  bool TakeMessages() {
+    while (std::optional<Message> message = door_.reader().TakeMessage()) {
+      switch (message->type) {
+        case MessageType::kFrame:
+          if (!ApplyFrame(message->payload, screen_)) {
+            ended_ = "the call sent a frame no door sends; left it";
+            return false;
+          }
+          break;
+        case MessageType::kRole:
+          if (std::optional<Role> role = DecodeRole(message->payload)) {
+            console_->SetFooter(RoleText(*role));
+          }
+          break;
+        case MessageType::kShellStart:
+          StartShell(message->payload);
+          break;
+        case MessageType::kShellStop:
+          if (shell_->Running()) shell_->Stop();
+          ShellEnded();
+          break;
+        case MessageType::kBye:
+          ended_ = "the call has ended" +
+                   (message->payload.empty() ? std::string() : " (" + message->payload + ")");
+          return false;
+        default:
+          break;
+      }
+    }
+    if (door_.reader().broken()) {
+      ended_ = "the call sent what no door sends; left it";
+      return false;
+    }
+    return true;
+  }
+
+  // False when the sysop leaves.
+  bool TakeKeys() {
+    char buffer[512];
+    const ssize_t count = read(console_->descriptor(), buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (count <= 0) return false;  // the terminal has gone
+    const std::string_view bytes(buffer, static_cast<size_t>(count));
+    const size_t detach = bytes.find(kDetachKey);
+    const std::string_view keys = bytes.substr(0, detach);
+    if (!keys.empty()) door_.Send(MessageType::kKeys, keys);
+    return detach == std::string_view::npos;
+  }
+
+  // The shell runs in the door's own directory when this user may enter it, as a shell
+  // started by the door would; otherwise where the monitor was started.
+  void StartShell(const std::string& directory) {
+    here_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) {
+      // Stays where it is.
+    }
+    if (!shell_->Start(screen_)) ShellEnded();
+  }
+
+  void ShellEnded() {
+    if (here_ >= 0) {
+      if (fchdir(here_) != 0) {
+        // The directory has gone; the monitor goes on where it is.
+      }
+      close(here_);
+      here_ = -1;
+    }
+    door_.Send(MessageType::kShellEnded, {});
+  }
+
+  Connection& door_;
+  std::unique_ptr<LinuxConsole> console_;
+  std::unique_ptr<LinuxShell> shell_;
+  LocalScreen screen_;
+  std::string ended_;
+  int here_ = -1;
+};
+
+std::string Describe(const FoundCall& call) {
+  return "the call of " +
+         (call.info.caller_name.empty() ? "an unnamed caller" : call.info.caller_name) + " on " +
+         call.info.node_directory + " (process " + std::to_string(call.info.pid) + ")";
+}
+
+int Attach(const FoundCall& call, std::ostream& out, std::ostream& errors) {
+  // The sysop's terminal: the screen goes there, and the shell may run there.
+  const int probe = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (probe < 0) {
+    errors << "haggleport: the monitor needs a terminal to draw the call on\n";
+    return 1;
+  }
+  close(probe);
+  Connection door;
+  std::string problem;
+  bool refused = false;
+  CallInfo info;
+  if (!door.Open(call.socket, call.owner, problem, refused) ||
+      !door.Greet(MonitorGreeting{kProtocolVersion, Purpose::kAttach, true}, info, problem)) {
+    errors << "haggleport: cannot watch the call at " << call.socket << ": " << problem << "\n";
+    return 1;
+  }
+  FoundCall attached = call;
+  attached.info = info;
+  out << "haggleport: watching " << Describe(attached) << "; Ctrl-] leaves it running.\n"
+      << std::flush;
+  std::unique_ptr<LinuxConsole> console;
+  try {
+    console = LinuxConsole::Open(ConsoleSetting{ConsoleSetting::Kind::kTty, {}}, -1);
+  } catch (const std::exception& failure) {
+    errors << "haggleport: cannot use this terminal: " << failure.what() << "\n";
+    return 1;
+  }
+  std::string how;
+  {
+    Session session(door, std::move(console));
+    how = session.Run();
+    session.Stop();
+  }
+  out << "haggleport: " << how << ".\n";
+  return 0;
+}
+
+}  // namespace
+
+std::optional<FoundCall> AskCall(const std::string& socket, std::string& problem, bool& removed) {
+  removed = false;
+  const std::optional<uid_t> owner = SocketOwner(socket, problem);
+  if (!owner) return std::nullopt;
+  Connection door;
+  bool refused = false;
+  FoundCall call{socket, *owner, {}};
+  if (door.Open(socket, *owner, problem, refused) &&
+      door.Greet(MonitorGreeting{kProtocolVersion, Purpose::kList, false}, call.info, problem)) {
+    return call;
+  }
+  // Nobody listens there: a door that died without its way out (SIGKILL) left it.
+  const size_t slash = socket.rfind('/');
+  const std::optional<pid_t> pid =
+      ProcessOfSocketName(slash == std::string::npos ? socket : socket.substr(slash + 1));
+  if (refused && pid && kill(*pid, 0) != 0 && errno == ESRCH && unlink(socket.c_str()) == 0) {
+    removed = true;
+    problem = "process " + std::to_string(*pid) + " has ended without removing it; removed";
+  }
+  return std::nullopt;
+}
+
+std::vector<FoundCall> FindCalls(const std::vector<std::string>& directories,
+                                 std::vector<std::string>& notes) {
+  std::vector<FoundCall> calls;
+  for (const std::string& directory : directories) {
+    uid_t owner = 0;
+    const std::string problem = CheckPrivateDirectory(directory, geteuid(), owner);
+    if (!problem.empty()) {
+      if (problem != std::strerror(ENOENT)) {
+        notes.push_back(directory + " is not looked in: " + problem);
+      }
+      continue;
+    }
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) continue;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(listing)) {
+      if (ProcessOfSocketName(entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      std::string why;
+      bool removed = false;
+      std::optional<FoundCall> call = AskCall(directory + "/" + name, why, removed);
+      if (call && call->owner == owner) {
+        calls.push_back(std::move(*call));
+      } else if (call) {
+        notes.push_back(directory + "/" + name +
+                        " is not looked at: it is not the directory owner's");
+      } else if (!why.empty()) {
+        notes.push_back(directory + "/" + name + ": " + why);
+      }
+    }
+  }
+  return calls;
+}
+
+std::string ListingText(const std::vector<FoundCall>& calls) {
+  if (calls.empty()) return "No call is running that this user may watch.\n";
+  size_t node_width = 4, name_width = 6;
+  for (const FoundCall& call : calls) {
+    node_width = std::max(node_width, call.info.node_directory.size());
+    name_width = std::max(name_width, call.info.caller_name.size());
+  }
+  auto padded = [](std::string text, size_t width) {
+    text.resize(std::max(text.size(), width), ' ');
+    return text;
+  };
+  std::string text = "     " + padded("NODE", node_width) + "  " + padded("CALLER", name_width) +
+                     "  LEFT      RUNNING   PROCESS\n";
+  for (size_t index = 0; index < calls.size(); ++index) {
+    const CallInfo& info = calls[index].info;
+    char number[32];
+    std::snprintf(number, sizeof number, "%3zu  ", index + 1);
+    text += number + padded(info.node_directory, node_width) + "  " +
+            padded(info.caller_name, name_width) + "  " +
+            padded(std::to_string(MinutesLeft(info.seconds_left)) + " min", 8) + "  " +
+            padded(Clock(info.seconds_running), 8) + "  " + std::to_string(info.pid) + "\n";
+  }
+  return text;
+}
+
+std::vector<size_t> CallsNamed(const std::vector<FoundCall>& calls, const std::string& name) {
+  std::vector<size_t> named;
+  const bool digits = !name.empty() && std::all_of(name.begin(), name.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; });
+  if (digits && name.size() < 9) {
+    const long number = std::stol(name);
+    if (number >= 1 && static_cast<size_t>(number) <= calls.size())
+      return {static_cast<size_t>(number - 1)};
+    for (size_t index = 0; index < calls.size(); ++index) {
+      if (calls[index].info.pid == number) named.push_back(index);
+    }
+    return named;
+  }
+  std::string wanted = name;
+  while (wanted.size() > 1 && wanted.back() == '/') wanted.pop_back();
+  for (size_t index = 0; index < calls.size(); ++index) {
+    const std::string& node = calls[index].info.node_directory;
+    if (node == wanted || calls[index].socket == wanted || node.ends_with("/" + wanted)) {
+      named.push_back(index);
+    }
+  }
+  return named;
+}
+
+int RunMonitorCommand(const MonitorRequest& request, std::ostream& out, std::ostream& errors) {
+  std::vector<FoundCall> calls;
+  std::vector<std::string> notes;
+  if (request.socket) {
+    std::string problem;
+    bool removed = false;
+    std::optional<FoundCall> call = AskCall(*request.socket, problem, removed);
+    if (!call) {
+      errors << "haggleport: no call to watch at " << *request.socket << ": " << problem << "\n";
+      return 1;
+    }
+    calls.push_back(std::move(*call));
+  } else {
+    calls = FindCalls(ListingDirectories(Places::OfThisProcess()), notes);
+  }
+  for (const std::string& note : notes) errors << "haggleport: " << note << "\n";
+  out << ListingText(calls) << std::flush;
+  if (calls.empty()) return request.call.empty() ? 0 : 1;
+  if (request.call.empty()) {
+    if (calls.size() == 1) return Attach(calls[0], out, errors);
+    out << "Name the one to watch: haggleport --monitor N (its number above, its process id or "
+           "its node's directory).\n";
+    return 0;
+  }
+  const std::vector<size_t> named = CallsNamed(calls, request.call);
+  if (named.size() != 1) {
+    errors << "haggleport: " << (named.empty() ? "no call above is " : "several calls above are ")
+           << request.call << "\n";
+    return 1;
+  }
+  return Attach(calls[named[0]], out, errors);
+}
+
+}  // namespace hgp::platform::monitor
