@@ -154,6 +154,29 @@ TEST(MailScan, ASavedAnswerGoesToTheSenderAndTheReaderGoesOnToTheNextMessage) {
   EXPECT_FALSE(c.home.Has("MESSAGES/0013.MSG"));
 }
 
+TEST(MailScan, Callers100And1001EachSeeOnlyTheirOwnMail) {
+  struct Reader {
+    const char* name;
+    const char* subject;  // of the one message the caller must see
+  };
+  for (const Reader& reader :
+       {Reader{"Ann Hundred", "For caller 100"}, Reader{"Bob Thousand", "For caller 1001"}}) {
+    MailCall c;
+    c.caller = CallerNamed(reader.name);
+    c.home.Add("HGPUSERS.INF", "Ann Hundred\r\n100\r\nBob Thousand\r\n1001\r\n");
+    // Message 11 of caller 100, and message 1 of caller 1001.
+    c.home.Add("MESSAGES/10011.MSG", MessageFile("002", "Cy", "For caller 100", {"Hello, 100."}));
+    c.home.Add("MESSAGES/1001-1.MSG", MessageFile("002", "Cy", "For caller 1001", {"Hi, 1001."}));
+    c.call.AfterSeeing("(N)ext Message: ").Caller("n");
+    c.call.AfterSeeing(kScanEnd).Caller("\r").AfterSeeing("1.41.").Caller("q");
+    EXPECT_EQ(c.Run(), ExitReason::kNormal) << reader.name;
+    EXPECT_EQ(Count(c.call.sent(), "About..: "), 1u) << reader.name;
+    EXPECT_THAT(c.call.sent(),
+                HasSubstr(std::string("About..: \x1b[0m\x1b[37m") + reader.subject + "\r\n"))
+        << reader.name;
+  }
+}
+
 // ---- One message on screen ----
 
 TEST(MailReader, ShowsTheMessageUnderTheReadersOwnNameAndAsksWhatToDo) {
