@@ -12,6 +12,7 @@
 
 #include "support/door_process.hpp"
 #include "support/drop_files.hpp"
+#include "support/message_files.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::mail {
@@ -20,15 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::DoorProcess;
 using testing::DoorStart;
-
-std::string MessageFile(std::string_view sender_number, std::string_view sender,
-                        std::string_view subject, std::vector<std::string> lines) {
-  std::string bytes = std::string(sender_number) + "\r\n" + std::string(sender) + "\r\n" +
-                      std::string(subject) + "\r\n";
-  lines.resize(10);
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
+using testing::MessageFile;
 
 std::string TwoDigits(int n) {
   return (n < 10 ? "0" : "") + std::to_string(n);

@@ -9,6 +9,7 @@
 
 #include "support/call_harness.hpp"
 #include "support/door_home.hpp"
+#include "support/message_files.hpp"
 #include "support/screen_rig.hpp"
 
 namespace hgp::mail {
@@ -23,6 +24,7 @@ using testing::CallHarness;
 using testing::DoorHome;
 using ::testing::HasSubstr;
 using testing::kMenuPicture;
+using testing::MessageFile;
 using ::testing::Not;
 using testing::ScreenRig;
 
@@ -31,15 +33,6 @@ constexpr char kScanEnd[] = "Press [ENTER] To Continue: ";
 constexpr char kEndOfMailbox[] =
     "\r\nThere IS No Mail/No More Mail In Your Mail-Box.\r\n\r\n"
     "Press [ENTER] To Continue: \x1b[30m \x1b[1D";
-
-std::string MessageFile(std::string_view sender_number, std::string_view sender,
-                        std::string_view subject, std::vector<std::string> lines) {
-  std::string bytes = std::string(sender_number) + "\r\n" + std::string(sender) + "\r\n" +
-                      std::string(subject) + "\r\n";
-  lines.resize(10);
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 size_t Count(const std::string& text, std::string_view part) {
   size_t count = 0;

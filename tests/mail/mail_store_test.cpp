@@ -14,12 +14,14 @@
 #include "platform/linux_file_system.hpp"
 #include "support/child_process.hpp"
 #include "support/door_home.hpp"
+#include "support/message_files.hpp"
 #include "support/test_host.hpp"
 
 namespace hgp::mail {
 namespace {
 
 using testing::DoorHome;
+using testing::MessageFile;
 
 constexpr char kDoorPath[] = "/SRV/BBS/HGPORT";
 
@@ -37,16 +39,6 @@ MailMessage MessageFrom(std::string number, std::string subject,
   message.subject = std::move(subject);
   for (size_t i = 0; i < lines.size(); ++i) message.text[i] = lines[i];
   return message;
-}
-
-// A message file as the writer leaves it: thirteen lines.
-std::string FileOf(std::string_view number, std::string_view sender, std::string_view subject,
-                   std::vector<std::string> lines) {
-  std::string bytes =
-      std::string(number) + "\r\n" + std::string(sender) + "\r\n" + std::string(subject) + "\r\n";
-  lines.resize(kTextLines);
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
 }
 
 class MailStoreTest : public ::testing::Test {
@@ -134,12 +126,12 @@ TEST_F(MailStoreTest, MailboxesOfCallers100And1001NeverMix) {
 // ---- Writing ----
 
 TEST_F(MailStoreTest, ANewMessageTakesTheLowestFreeNumber) {
-  AddMessage("0051.MSG", FileOf("001", "Ann", "One", {"a"}));
-  AddMessage("0053.MSG", FileOf("001", "Ann", "Three", {"c"}));
+  AddMessage("0051.MSG", MessageFile("001", "Ann", "One", {"a"}));
+  AddMessage("0053.MSG", MessageFile("001", "Ann", "Three", {"c"}));
   EXPECT_EQ(store_.Deliver(MailboxOf("005"), MessageFrom("001", "Sofa, Large")), 2);
   EXPECT_EQ(store_.Deliver(MailboxOf("005"), MessageFrom("001", "Sofa, Large")), 4);
   EXPECT_EQ(home_.Contents(Message("0052.MSG")),
-            FileOf("001", "Jane Doe", "Sofa, Large", {"Is it still for sale?"}));
+            MessageFile("001", "Jane Doe", "Sofa, Large", {"Is it still for sale?"}));
   EXPECT_EQ(MessageNames(),
             (std::vector<std::string>{"0051.MSG", "0052.MSG", "0053.MSG", "0054.MSG"}));
 }
@@ -156,7 +148,7 @@ TEST_F(MailStoreTest, LineBreaksInsideALineAreDroppedSoTheRecordKeepsItsShape) {
   message.sender = "Jane\r\nDoe";
   store_.Deliver(MailboxOf("001"), message);
   EXPECT_EQ(home_.Contents(Message("0011.MSG")),
-            FileOf("002", "JaneDoe", "Sofa, Large", {"onetwo", "three"}));
+            MessageFile("002", "JaneDoe", "Sofa, Large", {"onetwo", "three"}));
   EXPECT_EQ(store_.Read(MailboxOf("001"), 1).text[1], "three");
 }
 
@@ -199,7 +191,7 @@ TEST_F(MailStoreTest, AFailedWriteLeavesNoPartOfTheMessage) {
 
 TEST_F(MailStoreTest, TheScanStopsAtMessage51AndLeavesTheRestInPlace) {
   for (int n : {3, 51, 52, 60}) {
-    AddMessage("001" + std::to_string(n) + ".MSG", FileOf("002", "Ann", "Bell", {"x"}));
+    AddMessage("001" + std::to_string(n) + ".MSG", MessageFile("002", "Ann", "Bell", {"x"}));
   }
   EXPECT_EQ(Scan(MailboxOf("001")), (std::vector<int>{3, 51}));
   EXPECT_TRUE(home_.Has(Message("00152.MSG")));
@@ -234,7 +226,7 @@ TEST_F(MailStoreTest, AFileIsReadAsFarAsItGoesAndNoFurtherThanTenTextLines) {
 }
 
 TEST_F(MailStoreTest, RemovingAMessageAlreadyGoneIsNoFailure) {
-  AddMessage("0011.MSG", FileOf("002", "Ann", "Bell", {"x"}));
+  AddMessage("0011.MSG", MessageFile("002", "Ann", "Bell", {"x"}));
   store_.Remove(MailboxOf("001"), 1);
   EXPECT_FALSE(home_.Has(Message("0011.MSG")));
   EXPECT_NO_THROW(store_.Remove(MailboxOf("001"), 1)) << "the same caller on another node";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/message_files.hpp"
 #include "support/screen_rig.hpp"
 
 namespace hgp::mail {
@@ -18,6 +19,7 @@ using call::Browse;
 using call::NextScreen;
 using call::WriteMessage;
 using ::testing::HasSubstr;
+using testing::MessageFile;
 using ::testing::Not;
 using testing::ScreenRig;
 
@@ -25,15 +27,6 @@ using testing::ScreenRig;
 const std::string kField = "\x1b[44m" + std::string(67, ' ') + "\x1b[67D";
 // The end of an answer: the colour of the question back, and a new line.
 const std::string kAnswered = "\x1b[40m\r\n";
-
-std::string MessageFile(std::string_view sender_number, std::string_view sender,
-                        std::string_view subject, std::vector<std::string> lines) {
-  std::string bytes = std::string(sender_number) + "\r\n" + std::string(sender) + "\r\n" +
-                      std::string(subject) + "\r\n";
-  lines.resize(10);
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
 
 // A rig for caller 001, Jane Doe, with the writer's picture in the home.
 ScreenRig WriterRig() {
