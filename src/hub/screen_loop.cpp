@@ -5,6 +5,9 @@
 
 #include <variant>
 
+#include "adverts/browse_screen.hpp"
+#include "adverts/delete_advert_screens.hpp"
+#include "adverts/post_advert_screen.hpp"
 #include "hub/hub_screens.hpp"
 #include "mail/mail_reader.hpp"
 #include "mail/message_writer.hpp"
@@ -13,9 +16,6 @@ namespace hgp::hub {
 
 namespace {
 
-using mail::ReadMailScreen;
-using mail::WriteMessageScreen;
-
 template <class... Visits>
 struct Screens : Visits... {
   using Visits::operator()...;
@@ -23,32 +23,30 @@ struct Screens : Visits... {
 template <class... Visits>
 Screens(Visits...) -> Screens<Visits...>;
 
-// FIXME: the adverts screens come next; until then each says so and the
-// menu comes back.
-call::NextScreen NotOpenYet(call::DoorCall& call) {
-  call.kit.PrintLine("");
-  call.kit.PrintLine("That part of Haggleport is not open yet.");
-  call.kit.Pause(2);
-  return call::MainMenu{};
-}
-
 }  // namespace
 
 void RunScreens(call::DoorCall& call, call::NextScreen next) {
   for (;;) {
-    next = std::visit(Screens{
-                          [&](const call::MainMenu&) { return MainMenu(call); },
-                          [&](const call::Help&) { return HelpScreen(call); },
-                          [&](const call::Exit&) -> call::NextScreen { ExitScreen(call); },
-                          [&](const call::PostAdvert&) { return NotOpenYet(call); },
-                          [&](const call::ChooseAreaToBrowse&) { return NotOpenYet(call); },
-                          [&](const call::Browse&) { return NotOpenYet(call); },
-                          [&](const call::DeleteFromBrowse&) { return NotOpenYet(call); },
-                          [&](const call::DeleteByNumber&) { return NotOpenYet(call); },
-                          [&](const call::ReadMail& read) { return ReadMailScreen(call, read); },
-                          [&](const call::WriteMessage& m) { return WriteMessageScreen(call, m); },
-                      },
-                      next);
+    next = std::visit(
+        Screens{
+            [&](const call::MainMenu&) { return MainMenu(call); },
+            [&](const call::Help&) { return HelpScreen(call); },
+            [&](const call::Exit&) -> call::NextScreen { ExitScreen(call); },
+            [&](const call::PostAdvert&) { return adverts::PostAdvertScreen(call); },
+            [&](const call::ChooseAreaToBrowse&) {
+              return adverts::ChooseAreaToBrowseScreen(call);
+            },
+            [&](const call::Browse& browse) { return adverts::BrowseScreen(call, browse); },
+            [&](const call::DeleteFromBrowse& on) {
+              return adverts::DeleteFromBrowseScreen(call, on);
+            },
+            [&](const call::DeleteByNumber&) { return adverts::DeleteByNumberScreen(call); },
+            [&](const call::ReadMail& read) { return mail::ReadMailScreen(call, read); },
+            [&](const call::WriteMessage& message) {
+              return mail::WriteMessageScreen(call, message);
+            },
+        },
+        next);
   }
 }
 

@@ -73,6 +73,23 @@ TEST(MailScan, ACallerWithNoMailSeesTheEndOfTheMailboxThenTheMenu) {
                         "\x1b[0m\x1b[2J" + std::string(kMenuPicture)));
 }
 
+TEST(MailScan, CAtTheMenuScansTheMailboxAgainAndTheMenuComesBack) {
+  MailCall c;
+  c.call.AfterSeeing(kScanEnd).Caller("\r").AfterSeeing("1.41.").Caller("c");
+  c.call.AfterSeeing("Scanning For Mail").AfterSeeing(kScanEnd).Caller("\r");
+  c.call.AfterSeeing("1.41.").Caller("q");
+  EXPECT_EQ(c.Run(), ExitReason::kNormal);
+  const std::string& sent = c.call.sent();
+  const std::string scan =
+      "\x1b[0m\x1b[2J\x1b[36mScanning For Mail, Please Wait...\r\n" + std::string(kEndOfMailbox);
+  const size_t menu = sent.find(kMenuPicture);
+  const size_t again = sent.find(scan, menu);
+  ASSERT_NE(menu, std::string::npos) << sent;
+  ASSERT_NE(again, std::string::npos) << "C starts the same scan as the log-on";
+  EXPECT_NE(sent.find(kMenuPicture, again), std::string::npos) << "and ends at the menu";
+  EXPECT_EQ(Count(sent, "Scanning For Mail, Please Wait..."), 2u);
+}
+
 TEST(MailScan, MessagesOneAndThreeAreReadWithNThenDAndLeaveTheMailbox) {
   MailCall c;
   c.home.Add("MESSAGES/0011.MSG",
