@@ -129,6 +129,20 @@ TEST(MailScan, ACallEndedByTheTimeLimitLeavesTheMessageOnScreenInPlace) {
   EXPECT_EQ(c.home.Contents("MESSAGES/0011.MSG"), message);
 }
 
+TEST(MailScan, TheMessagePromptWaitsAboutOnceASecondWithoutSpinning) {
+  // The same call with and without a minute's thought at the prompt.
+  uint64_t waits[2] = {};
+  for (const double idle : {0.0, 60.0}) {
+    MailCall c;
+    c.home.Add("MESSAGES/0011.MSG", MessageFile("002", "Ann Other", "Brass Bell", {"Still?"}));
+    c.call.AfterSeeing("(N)ext Message: ").Idle(idle).Caller("n");
+    c.call.AfterSeeing(kScanEnd).Caller("\r").AfterSeeing("1.41.").Caller("q");
+    EXPECT_EQ(c.Run(), ExitReason::kNormal);
+    waits[idle > 0] = c.call.waits();
+  }
+  EXPECT_NEAR(static_cast<double>(waits[1] - waits[0]), 60, 3);
+}
+
 TEST(MailScan, AnAbandonedAnswerLeavesTheMessageRemovedAndTheMenuShown) {
   MailCall c;
   c.home.Add("MESSAGES/0011.MSG", MessageFile("002", "Ann Other", "Brass Bell", {"Still?"}));
