@@ -3,16 +3,14 @@
 // that, each read at the next log-on; the files on disk checked after every call.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <time.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/board_calls.hpp"
 #include "support/caller_terminal.hpp"
 #include "support/door_process.hpp"
-#include "support/drop_files.hpp"
 #include "support/message_files.hpp"
 #include "support/temp_directory.hpp"
 
@@ -22,20 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CallerTerminal;
 using testing::DoorProcess;
+using testing::LeaveByQ;
 using testing::MessageFile;
+using testing::Steps;
 
 constexpr std::string_view kScanEnd = "Press [ENTER] To Continue: ";
 constexpr std::string_view kMessagePrompt = "(R)eply, (D)elete, (N)ext Message: ";
 constexpr std::string_view kBrowsePrompt = "(S/Q) Quit To Main Menu: ";
-
-std::string Today() {
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  strftime(text, sizeof text, "%m-%d-%Y", &local);
-  return text;
-}
 
 // A row of the caller's screen without the blanks after its text.
 std::string Shown(const CallerTerminal& terminal, int row) {
@@ -50,28 +41,11 @@ class MailCalls : public ::testing::Test {
     testing::MakeConfiguredHome(home_, fs::path(HGP_SOURCE_DIR) / "screens");
     home_.Write("HGPAREAS.CFG", "For Sale\r\nWanted\r\n");
   }
-
-  // A call of `name` (alias `alias`) on the board's one line.
+  // A call of `name` (alias `alias`) on the board's one line, past the start-up screen.
   DoorProcess Call(const std::string& name, const std::string& alias) {
-    const std::string node = "call-" + std::to_string(calls_++);
-    const fs::path drop_file =
-        home_.Write(node + "/DOOR.SYS", testing::DoorSysFile({.name = name, .alias = alias}));
-    testing::DoorStart start;
-    start.program = HGP_PROGRAM;
-    start.arguments = {"--home=" + home_.str(), drop_file.string()};
-    start.directory = (home_.path() / node).string();
-    DoorProcess door = DoorProcess::Start(start);
+    DoorProcess door = board_.Start({.name = name, .alias = alias});
     Steps(door, {{"Enter: ", "\r"}});
     return door;
-  }
-  // Each step: what to wait for, then what to type.
-  static void Steps(DoorProcess& door,
-                    std::initializer_list<std::pair<std::string_view, std::string_view>> steps) {
-    for (const auto& [wait_for, type] : steps) {
-      ASSERT_TRUE(door.ReadUntil(wait_for))
-          << "waiting for " << wait_for << ": " << door.received() << door.ErrorOutput();
-      door.Send(type);
-    }
   }
   // The caller's screen once `text` has arrived, drawn from the bytes since the mark.
   static void ScreenUntil(DoorProcess& door, std::string_view text, CallerTerminal& terminal) {
@@ -79,22 +53,12 @@ class MailCalls : public ::testing::Test {
     ASSERT_TRUE(door.ReadUntil(text)) << door.received() << door.ErrorOutput();
     terminal.Feed(std::string_view(door.received()).substr(from));
   }
-  static void LeaveByQ(DoorProcess& door) {
-    Steps(door, {{"1.41.", "q"}, {"Enter: ", "\r"}});
-    ASSERT_TRUE(door.ReadUntil("Please Wait While The BBS Reloads...")) << door.received();
-    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
-  }
   std::vector<std::string> Messages() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(home_.path() / "MESSAGES")) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::FileNames(home_.path() / "MESSAGES");
   }
 
   testing::TempDirectory home_;
-  int calls_ = 0;
+  testing::BoardCalls board_{home_, HGP_PROGRAM};
 };
 
 TEST_F(MailCalls, AnAdvertIsAnsweredTheAnswerReadAndAnsweredAndThatAnswerRead) {
@@ -111,8 +75,8 @@ TEST_F(MailCalls, AnAdvertIsAnsweredTheAnswerReadAndAnsweredAndThatAnswerRead) {
     ASSERT_TRUE(jane.ReadUntil("Advert Saved!")) << jane.received();
     LeaveByQ(jane);
   }
-  const std::string advert =
-      Today() + "\r\n1\r\nJANE\r\n001\r\nsofa, LARGE\r\n$40\r\nBlue, two seats.\r\n";
+  const std::string advert = testing::TodayAsTheDoorWritesIt() +
+                             "\r\n1\r\nJANE\r\n001\r\nsofa, LARGE\r\n$40\r\nBlue, two seats.\r\n";
   ASSERT_EQ(home_.Read("ADDS/_001_001.ADD"), advert);
   EXPECT_THAT(Messages(), ::testing::IsEmpty());
 
