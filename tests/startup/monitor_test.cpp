@@ -139,6 +139,8 @@ TEST_F(Monitor, TheSysopWatchesChatsShellsLeavesComesBackAndHangsUp) {
   DoorProcess door = StartDoor();
   ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received() << door.ErrorOutput();
   door.Send("\r");
+  ASSERT_TRUE(door.ReadUntil("Press [ENTER] To Continue: "));  // the mail scan
+  door.Send("\r");
   ASSERT_TRUE(door.ReadUntil("1.41."));
 
   // Attached at the menu: all 25 rows as the door has them, and the caller's own screen.
@@ -320,6 +322,8 @@ TEST_F(Monitor, NoSocketIsLeftAfterAnyWayOutOfACall) {
       {"the caller leaves with Q", 60,
        [&](DoorProcess& door, MonitorPeer*) {
          at_prompt(door);
+         door.Send("\r");
+         door.ReadUntil("Press [ENTER] To Continue: ");
          door.Send("\r");
          door.ReadUntil("1.41.");
          door.Send("q");
