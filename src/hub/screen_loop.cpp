@@ -9,6 +9,8 @@
 #include "adverts/delete_advert_screens.hpp"
 #include "adverts/post_advert_screen.hpp"
 #include "hub/hub_screens.hpp"
+#include "mail/mail_reader.hpp"
+#include "mail/message_writer.hpp"
 
 namespace hgp::hub {
 
@@ -20,21 +22,6 @@ struct Screens : Visits... {
 };
 template <class... Visits>
 Screens(Visits...) -> Screens<Visits...>;
-
-// FIXME: the mail screens come next; until then each says so and the call goes on
-// where it would have gone without them.
-call::NextScreen NotOpenYet(call::DoorCall& call, call::NextScreen then = call::MainMenu{}) {
-  call.kit.PrintLine("");
-  call.kit.PrintLine("That part of Haggleport is not open yet.");
-  call.kit.Pause(2);
-  return then;
-}
-
-// Where a message's writer hands the call once the message is saved.
-call::NextScreen ReturnsTo(const call::WriteMessage& message) {
-  return std::visit([](const auto& screen) -> call::NextScreen { return screen; },
-                    message.returns_to);
-}
 
 }  // namespace
 
@@ -54,8 +41,10 @@ void RunScreens(call::DoorCall& call, call::NextScreen next) {
               return adverts::DeleteFromBrowseScreen(call, on);
             },
             [&](const call::DeleteByNumber&) { return adverts::DeleteByNumberScreen(call); },
-            [&](const call::ReadMail&) { return NotOpenYet(call); },
-            [&](const call::WriteMessage& message) { return NotOpenYet(call, ReturnsTo(message)); },
+            [&](const call::ReadMail& read) { return mail::ReadMailScreen(call, read); },
+            [&](const call::WriteMessage& message) {
+              return mail::WriteMessageScreen(call, message);
+            },
         },
         next);
   }

@@ -52,6 +52,17 @@ inline std::string ZeroPadded(std::string_view text, size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, '0') + std::string(text);
 }
 
+// The text with every CR and LF left out: a line written into a file of lines must not
+// become two (or a line of another record) when it is read back.
+inline std::string WithoutLineBreaks(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (char c : text) {
+    if (c != '\r' && c != '\n') line += c;
+  }
+  return line;
+}
+
 // A DOS drive letter: A to Z in either case.
 inline bool IsDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

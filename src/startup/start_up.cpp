@@ -46,8 +46,8 @@ call::NextScreen FirstScreen(call::DoorCall& call) {
     return call::Exit{};
   }
   if (std::optional<call::NextScreen> refused = CheckLockOut(call)) return *refused;
-  // FIXME: the mailbox scan goes here once mail is built; until then, the menu.
-  return call::MainMenu{};
+  // Every caller's mailbox is scanned at log-on, mail or none; the menu comes after it.
+  return call::ReadMail{};
 }
 
 // The sysop hears what failed and why; the caller sees the fatal-error screen's number.

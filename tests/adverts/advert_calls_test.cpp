@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <time.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "support/board_calls.hpp"
 #include "support/caller_terminal.hpp"
 #include "support/door_process.hpp"
-#include "support/drop_files.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::adverts {
@@ -28,33 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DoorProcess;
-using testing::DoorStart;
+using testing::FileNames;
 using ::testing::HasSubstr;
+using testing::LeaveByQ;
 using ::testing::MatchesRegex;
+using testing::Steps;
 using testing::TempDirectory;
 
 constexpr std::string_view kBrowsePrompt = "(S/Q) Quit To Main Menu: ";
 constexpr std::string_view kNumberQuestion = "Enter Number Of Advert To Delete (Eg: 01): ";
 constexpr std::string_view kDenied = "You Do Not Own This Advert. Delete Access Is Denied.";
-
-// Today's date as the door writes it, on the machine's own clock.
-std::string Today() {
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  strftime(text, sizeof text, "%m-%d-%Y", &local);
-  return text;
-}
-
-std::vector<std::string> Names(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::vector<std::string> CrLfLines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -77,41 +58,23 @@ class AdvertCalls : public ::testing::Test {
 
   // A door for the caller `name` (alias `alias`), started from a node directory of its own.
   DoorProcess Start(const std::string& name, const std::string& alias) {
-    const std::string node = "node-" + std::to_string(nodes_++);
-    const fs::path drop_file =
-        home_.Write(node + "/DOOR.SYS", testing::DoorSysFile({.name = name, .alias = alias}));
-    DoorStart start;
-    start.program = HGP_PROGRAM;
-    start.arguments = {"--home=" + home_.str(), drop_file.string()};
-    start.directory = (home_.path() / node).string();
-    return DoorProcess::Start(start);
+    return board_.Start({.name = name, .alias = alias});
   }
-  // Through the start-up screen's prompt to the menu.
+  // Through the start-up screen's prompt and the mail scan to the menu.
   static void ReachMenu(DoorProcess& door) {
     ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received() << door.ErrorOutput();
     door.Send("\r");
+    ASSERT_TRUE(door.ReadUntil("Press [ENTER] To Continue: "))
+        << door.received() << door.ErrorOutput();
+    door.Send("\r");
     ASSERT_TRUE(door.ReadUntil("1.41.")) << door.received() << door.ErrorOutput();
-  }
-  // Each step: what to wait for, then what to type.
-  static void Steps(DoorProcess& door,
-                    std::initializer_list<std::pair<std::string_view, std::string_view>> steps) {
-    for (const auto& [wait_for, type] : steps) {
-      ASSERT_TRUE(door.ReadUntil(wait_for))
-          << "waiting for " << wait_for << ": " << door.received() << door.ErrorOutput();
-      door.Send(type);
-    }
-  }
-  static void LeaveByQ(DoorProcess& door) {
-    Steps(door, {{"1.41.", "q"}, {"Enter: ", "\r"}});
-    ASSERT_TRUE(door.ReadUntil("Please Wait While The BBS Reloads...")) << door.received();
-    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
   }
   std::string Log() {
     return fs::exists(home_.path() / "!BADPASS.LOG") ? home_.Read("!BADPASS.LOG") : "";
   }
 
   TempDirectory home_;
-  int nodes_ = 0;
+  testing::BoardCalls board_{home_, HGP_PROGRAM};
 };
 
 TEST_F(AdvertCalls, ACallerPostsBrowsesAndDeletesByNumberAndAnotherIsRefusedAndLogged) {
@@ -126,7 +89,7 @@ TEST_F(AdvertCalls, ACallerPostsBrowsesAndDeletesByNumberAndAnotherIsRefusedAndL
                  {"Line 02/10: ", "\r"}});
     ASSERT_TRUE(jane.ReadUntil("Advert Saved!")) << jane.received();
     ASSERT_TRUE(fs::exists(home_.path() / "ADDS/_002_001.ADD"));
-    const std::string date = Today();
+    const std::string date = testing::TodayAsTheDoorWritesIt();
     EXPECT_EQ(home_.Read("ADDS/_002_001.ADD"),
               date + "\r\n1\r\nJANE\r\n001\r\nSofa, large\r\n$25 ONO\r\nBlue, three seats.\r\n");
 
@@ -168,7 +131,7 @@ TEST_F(AdvertCalls, ACallerPostsBrowsesAndDeletesByNumberAndAnotherIsRefusedAndL
     Steps(jane, {{"", "d"}, {"Select Area: ", "2\r"}, {kNumberQuestion, "01\r"}});
     ASSERT_TRUE(jane.ReadUntil("Advert Deleted!")) << jane.received();
     LeaveByQ(jane);
-    EXPECT_THAT(Names(home_.path() / "ADDS"), ::testing::IsEmpty());
+    EXPECT_THAT(FileNames(home_.path() / "ADDS"), ::testing::IsEmpty());
     EXPECT_EQ(CrLfLines(Log()).size(), 1u) << "the owner's delete logs nothing";
   }
 }
@@ -201,7 +164,8 @@ TEST_F(AdvertCalls, SixteenDoorsPostingIntoOneAreaAtOnceLeaveSixteenWholeAdverts
     expected_names.push_back("_001_0" + std::string(number < 10 ? "0" : "") +
                              std::to_string(number) + ".ADD");
   }
-  EXPECT_EQ(Names(home_.path() / "ADDS"), expected_names) << "no number twice, no temporary left";
+  EXPECT_EQ(FileNames(home_.path() / "ADDS"), expected_names)
+      << "no number twice, no temporary left";
   std::set<std::string> items;
   for (int number = 1; number <= kNodes; ++number) {
     const std::vector<std::string> lines =
@@ -310,7 +274,8 @@ TEST_F(AdvertCallsOnAFullDisk, AnAdvertThatDoesNotFitIsErrorCode61AndLeavesNothi
   terminal.Feed(jane.received());
   EXPECT_THAT(terminal.AllRows(), HasSubstr("Error Code: 61")) << terminal.AllRows();
   EXPECT_THAT(jane.received(), ::testing::Not(HasSubstr("Saving Advert...")));
-  EXPECT_THAT(Names(home_.path() / "ADDS"), ::testing::IsEmpty()) << "no advert, not part of one";
+  EXPECT_THAT(FileNames(home_.path() / "ADDS"), ::testing::IsEmpty())
+      << "no advert, not part of one";
 }
 
 }  // namespace

@@ -161,14 +161,16 @@ TEST(BrowseCall, GoesThroughTheAreaInOrderAndOnAfterAnAnswer) {
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = testing::CallerNamed("Jane Doe");
   testing::CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");  // the mail scan
   call.AfterSeeing("1.41.").Caller("v").AfterSeeing("Select Area: ").Caller("2\r");
-  call.AfterSeeing(kPrompt).Caller("r").AfterSeeing("not open yet.");
+  call.AfterSeeing(kPrompt).Caller("r").AfterSeeing("Line 01/10: ").Caller("Still there?\r");
+  call.AfterSeeing("Line 02/10: ").Caller("\r");
   call.AfterSeeing(kPrompt).Caller("n").AfterSeeing("Continue: ").Caller("z");
   call.AfterSeeing("1.41.").Caller("q");
   EXPECT_EQ(call.RunCall(caller, files), doorkit::ExitReason::kNormal);
   const std::string& sent = call.sent();
   const size_t three = sent.find("#3 <-- Advert ID Number.");
-  const size_t answered = sent.find("That part of Haggleport is not open yet.");
+  const size_t answered = sent.find("Line 02/10: ");
   const size_t seven = sent.find("#7 <-- Advert ID Number.");
   const size_t end = sent.find("There Are No More Adverts");
   ASSERT_NE(three, std::string::npos);
@@ -177,6 +179,7 @@ TEST(BrowseCall, GoesThroughTheAreaInOrderAndOnAfterAnAnswer) {
   EXPECT_LT(seven, end);
   EXPECT_THAT(sent, Not(HasSubstr("Boat"))) << "another area's advert";
   EXPECT_NE(sent.find("<menu picture>", end), std::string::npos) << "back at the menu";
+  EXPECT_TRUE(home.Has("MESSAGES/0021.MSG")) << "the answer, in the poster's mailbox";
 }
 
 }  // namespace

@@ -221,6 +221,7 @@ TEST(DeleteCall, TheBrowsesDeleteGoesOnToTheNextAdvert) {
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = testing::CallerNamed("Jane Doe");
   testing::CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");  // the mail scan
   call.AfterSeeing("1.41.").Caller("v").AfterSeeing("Select Area: ").Caller("1\r");
   call.AfterSeeing("#2 <--").AfterSeeing("Menu: ").Caller("d").AfterSeeing("Advert Deleted!");
   call.AfterSeeing("#5 <--").AfterSeeing("Menu: ").Caller("d").AfterSeeing("Denied.");

@@ -180,6 +180,7 @@ TEST(PostAdvertCall, AFullDiskIsErrorCode61AndLeavesNoAdvert) {
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = testing::CallerNamed("Jane Doe");
   testing::CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");  // the mail scan
   call.AfterSeeing("1.41.").Caller("a").AfterSeeing("Select Area: ").Caller("1\r");
   call.AfterSeeing("Name Of Item...: ").Caller("Sofa\r").AfterSeeing("$").Caller("25\r");
   call.AfterSeeing("Line 01/10: ").Caller("A blue sofa with three seats, some wear.\r");

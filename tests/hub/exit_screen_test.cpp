@@ -23,6 +23,7 @@ TEST(ExitScreen, ShowsItsPictureWaitsForEnterAndSaysGoodbye) {
   platform::Files files = home.FilesIn();
   CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q").AfterSeeing("Enter: ").Caller("\r");
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);

@@ -1,5 +1,5 @@
 // The main menu and the screens around it: the picture and its two overlays, the six
-// keys, the help screen, and the screens not open yet.
+// keys and the help screen.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -143,27 +143,13 @@ TEST(MainMenu, AMissingPictureIsNamedInFullAndTheKeysStillWork) {
   EXPECT_EQ(visit.next, NextScreen(call::Help{}));
 }
 
-TEST(MainMenu, KeysOfScreensNotOpenYetSaySoAndTheMenuComesBack) {
-  for (const char* key : {"C", "c"}) {
-    DoorHome home;
-    platform::Files files = home.FilesIn();
-    CallerRecord caller = CallerNamed("Jane Doe");
-    CallHarness call;
-    call.AfterSeeing("1.41.").Caller(key).AfterSeeing("1.41.").Caller("q");
-    EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal) << key;
-    EXPECT_EQ(Count(call.sent(), "<menu picture>"), 2u) << key;
-    const size_t note = call.sent().find("\r\nThat part of Haggleport is not open yet.\r\n");
-    ASSERT_NE(note, std::string::npos) << key;
-    EXPECT_LT(note, call.sent().rfind("<menu picture>")) << key;
-  }
-}
-
 TEST(MainMenu, VAndNoAreaChosenBringTheMenuBackFreshlyDrawn) {
   DoorHome home;
   home.Add("HGPAREAS.CFG", "For Sale\r\n");
   platform::Files files = home.FilesIn();
   CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");  // the mail scan
   call.AfterSeeing("1.41.").Caller("v").AfterSeeing("Select Area: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
@@ -178,6 +164,7 @@ TEST(HelpScreen, IsSentOverTheMenuAndEnterBringsTheMenuBack) {
   platform::Files files = home.FilesIn();
   CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("h").AfterSeeing("<help picture>").Caller("zz\r");
   call.AfterSeeing("1.41.").Caller("q");
 
@@ -193,6 +180,7 @@ TEST(MainMenu, ACallerWhoHangsUpAtTheMenuIsLetGoAtOnce) {
   platform::Files files = home.FilesIn();
   CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").DropCarrier();
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kCarrierLost);

@@ -80,7 +80,8 @@ TEST(ClockChange, NeitherEndsNorShortensTheCall) {
         checked - std::chrono::steady_clock::now());
     EXPECT_FALSE(door.ReadUntil("Time Limit Exceeded", std::max(left, 500ms)));
     door.Send("\r");
-    EXPECT_TRUE(door.ReadUntil("1.41.", 3s)) << "the call goes on to the menu";
+    EXPECT_TRUE(door.ReadUntil("Press [ENTER] To Continue: ", 3s))
+        << "the call goes on to the mail scan";
     kill(door.pid(), SIGTERM);
     EXPECT_EQ(door.WaitForExit(), 0);
   }

@@ -91,6 +91,8 @@ TEST_F(DoorConsole, MirrorsTheCallWithTheStatusAreaAndLeavesOnQ) {
   EXPECT_TRUE(door.Shows(25, "Local Mode"));
   EXPECT_THAT(door.Row(25), ::testing::HasSubstr("Unknown Name"));
   door.Tmux("send-keys Enter");
+  ASSERT_TRUE(door.Shows(5, "Press [ENTER] To Continue:")) << door.Row(5);  // the mail scan
+  door.Tmux("send-keys Enter");
   ASSERT_TRUE(door.Shows(8, "1.41.")) << door.Row(8);
   EXPECT_THAT(door.Row(24), ::testing::HasSubstr("Haggleport V1.41"));
   door.Tmux("send-keys q");
@@ -113,6 +115,8 @@ TEST_F(DoorConsole, TheSysopsAltRAtAPromptSendsTheCallerBack) {
 TEST_F(DoorConsole, SigtermAtTheMenuEndsInOrder) {
   DoorOnTerminal door;
   ASSERT_TRUE(door.Shows(22, "Enter:"));
+  door.Tmux("send-keys Enter");
+  ASSERT_TRUE(door.Shows(5, "Press [ENTER] To Continue:"));
   door.Tmux("send-keys Enter");
   ASSERT_TRUE(door.Shows(8, "1.41."));
   const pid_t pid = door.DoorPid();

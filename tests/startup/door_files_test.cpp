@@ -51,6 +51,7 @@ class DoorFiles : public ::testing::Test {
   DoorFiles() {
     home_.Write("HGP-CONF.CFG", home_.str() + "\r\nJOHN SMITH\r\n");
     home_.Write("HGP-MENU.ANS", "<menu>\r\n");
+    fs::create_directory(home_.path() / "MESSAGES");
     home_.Write("DOOR.SYS", testing::ReadFileBytes(fs::path(HGP_CORPUS_DIR) / "dropfiles" /
                                                    "enigma_generated_DOOR.SYS"));
   }
@@ -92,6 +93,10 @@ TEST_P(UnreadableDoorFile, EndsTheCallWith75AtOnce) {
   if (std::string_view(c.file) == "HGP-EXEC.ANS") home_.Write("HGP-EXEC.ANS", "<exec>\r\n");
   Replace(c.file, c.replacement, c.head);
   DoorProcess door = DoorProcess::Start(Door());
+  if (std::string_view(c.file) == "HGP-MENU.ANS") {  // the mail scan comes before the menu
+    ASSERT_TRUE(door.ReadUntil("Press [ENTER] To Continue: ", 5s)) << door.received();
+    door.Send("\r");
+  }
   ASSERT_TRUE(door.ReadUntil("Error Code: 75\r\n", 5s)) << door.received();
   door.Send("\r");
   EXPECT_EQ(door.WaitForExit(5s), 0);
@@ -123,6 +128,9 @@ TEST_F(DoorFiles, AGigabyteDropFileOrConfigurationIsReadOnlyAsFarAsItMatters) {
       testing::ReadFileBytes(fs::path(HGP_CORPUS_DIR) / "dropfiles" / "enigma_generated_DOOR.SYS"));
   Replace("HGP-CONF.CFG", Replacement::kGigabyte, home_.str() + "\r\nJOHN SMITH\r\n");
   DoorProcess door = DoorProcess::Start(Door());
+  ASSERT_TRUE(door.ReadUntil("Press [ENTER] To Continue: ", 5s))
+      << door.received() << door.ErrorOutput();
+  door.Send("\r");
   ASSERT_TRUE(door.ReadUntil("1.41.", 5s)) << door.received() << door.ErrorOutput();
   door.Send("q");
   ASSERT_TRUE(door.ReadUntil("Please Wait While The BBS Reloads...", 5s)) << door.received();

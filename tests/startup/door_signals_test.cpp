@@ -94,9 +94,9 @@ TEST_F(DoorSignals, EachSignalEndsTheCallInOrderOrChangesNothing) {
         break;
       }
       case Outcome::kIgnored:
-        // The call goes on: the prompt still takes Enter and the menu comes.
+        // The call goes on: the prompt still takes Enter and the mail scan comes.
         door.Send("\r");
-        EXPECT_TRUE(door.ReadUntil("1.41.", 3s)) << door.received();
+        EXPECT_TRUE(door.ReadUntil("Press [ENTER] To Continue: ", 3s)) << door.received();
         EXPECT_FALSE(Cooked(door.line_terminal()));
         kill(door.pid(), SIGTERM);
         EXPECT_EQ(door.WaitForExit(3s), 0);

@@ -82,9 +82,10 @@ class EndToEnd : public ::testing::Test {
       }
     }
   }
-  // The two lines a hand-made configuration needs.
+  // The two lines a hand-made configuration needs, and the mail directory.
   void WriteConfig(const std::string& door_path) {
     home_.Write("HGP-CONF.CFG", door_path + "\r\n" + Upper(kSysopAnswer) + "\r\n");
+    fs::create_directory(home_.path() / "MESSAGES");
   }
   DoorStart Door(const std::string& drop_file = "DOOR.SYS") const {
     DoorStart start;
@@ -116,9 +117,11 @@ class EndToEnd : public ::testing::Test {
     EXPECT_TRUE(fs::is_directory(home_.path() / "ADDS"));
   }
 
-  // From the start-up screen's invisible prompt to the menu drawn.
+  // From the start-up screen's invisible prompt, past the mail scan, to the menu drawn.
   static void ReachMenu(DoorProcess& door) {
     ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received() << door.ErrorOutput();
+    door.Send("\r");
+    ASSERT_TRUE(door.ReadUntil("Press [ENTER] To Continue: ")) << door.received();
     door.Send("\r");
     ASSERT_TRUE(door.ReadUntil("1.41.")) << door.received() << door.ErrorOutput();
   }
@@ -291,6 +294,8 @@ TEST_F(EndToEnd, EightNewCallersAtOnceGetEightDifferentNumbers) {
   // Every caller presses Enter at the same moment: eight registrations at once.
   for (DoorProcess& door : doors) door.Send("\r");
   for (DoorProcess& door : doors) {
+    ASSERT_TRUE(door.ReadUntil("Press [ENTER] To Continue: ")) << door.received();
+    door.Send("\r");
     ASSERT_TRUE(door.ReadUntil("1.41.")) << door.received() << door.ErrorOutput();
   }
   // All leave together too, so the exit screens' pauses run side by side.

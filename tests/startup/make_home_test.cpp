@@ -262,6 +262,8 @@ TEST(MakeHomeProgram, MakesAHomeACallerThenUsesInSysopMode) {
   testing::DoorProcess door = testing::DoorProcess::Start(start);
   ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received() << door.ErrorOutput();
   door.Send("\r");
+  ASSERT_TRUE(door.ReadUntil("Press [ENTER] To Continue: ")) << door.received();
+  door.Send("\r");
   ASSERT_TRUE(door.ReadUntil("Note: Haggleport Is Operating In SysOp Mode.")) << door.received();
   door.Send("q");
   ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received();

@@ -131,12 +131,13 @@ TEST(Program, PreviewInCellsGivesEveryCellAndTheCursor) {
   EXPECT_EQ(lines[25], "cursor 3 1 attribute 17");
 }
 
-// A home as a sysop sets it up: the configuration and the door's own screens; the
-// caller on a socket the door inherits.
+// A home as a sysop sets it up: the configuration, the mail directory and the door's
+// own screens; the caller on a socket the door inherits.
 class SocketCall : public ::testing::Test {
  protected:
   SocketCall() {
     home_.Write("HGP-CONF.CFG", UpperCase(home_.str()) + "\r\nJOHN SMITH\r\n\r\n");
+    std::filesystem::create_directory(home_.path() / "MESSAGES");
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(HGP_SOURCE_DIR) + "/screens")) {
       if (entry.path().extension() == ".ANS") {
@@ -163,6 +164,7 @@ class SocketCall : public ::testing::Test {
   }
   const std::string& received() const { return door_->received(); }
 
+  static constexpr std::string_view kMailScanEnd = "Press [ENTER] To Continue: ";
   static constexpr std::string_view kMenuDrawn = "\x1b[8;37H1.41.";
   TempDirectory home_;
   std::optional<DoorProcess> door_;
@@ -170,6 +172,8 @@ class SocketCall : public ::testing::Test {
 
 TEST_F(SocketCall, ACallerReachesTheMenuAndLeavesWithQ) {
   ASSERT_TRUE(ReadUntil("Enter: ")) << received();  // the start-up screen
+  Type("\r");
+  ASSERT_TRUE(ReadUntil(kMailScanEnd)) << received();
   Type("\r");
   ASSERT_TRUE(ReadUntil(kMenuDrawn)) << received();
   Type("q");
@@ -183,6 +187,8 @@ TEST_F(SocketCall, ACallerReachesTheMenuAndLeavesWithQ) {
 
 TEST_F(SocketCall, TheBoardStoppingTheDoorAtTheMenuEndsItAtOnce) {
   ASSERT_TRUE(ReadUntil("Enter: ")) << received();
+  Type("\r");
+  ASSERT_TRUE(ReadUntil(kMailScanEnd)) << received();
   Type("\r");
   ASSERT_TRUE(ReadUntil(kMenuDrawn)) << received();
   const auto asked = Clock::now();
@@ -203,6 +209,8 @@ TEST_F(SocketCall, ACallerWhoHangsUpAtAPromptFreesTheNode) {
 
 TEST_F(SocketCall, ACallerWhoHangsUpAtTheMenuFreesTheNode) {
   ASSERT_TRUE(ReadUntil("Enter: ")) << received();
+  Type("\r");
+  ASSERT_TRUE(ReadUntil(kMailScanEnd)) << received();
   Type("\r");
   ASSERT_TRUE(ReadUntil(kMenuDrawn)) << received();
   const auto hung_up = Clock::now();

@@ -36,6 +36,7 @@ Visit CallToTheMenu(DoorHome& home, std::string_view name) {
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed(name);
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
   const ExitReason reason = call.RunCall(caller, files);
   return {reason, call.sent(), caller.CallerNumber};
@@ -307,6 +308,7 @@ TEST_P(LockOut, TurnsAwayOnlyTheCallersOnTheList) {
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed(c.caller);
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);

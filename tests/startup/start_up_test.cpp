@@ -165,6 +165,7 @@ TEST(FirstRunSetup, TheNextCallFindsTheUpperCasedHomeAndReachesTheMenu) {
   platform::Files files = home.FilesIn();
   call::CallerRecord sysop = CallerNamed("John Smith");
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
 
   EXPECT_EQ(call.RunCall(sysop, files), ExitReason::kNormal);
@@ -201,6 +202,7 @@ TEST_P(SysopMode, FollowsTheNameInTheConfiguration) {
   call::CallerRecord caller = CallerNamed(GetParam().caller_name);
   caller.SecurityLevel = "JOHN SMITH";  // the security level never makes a sysop
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
@@ -223,6 +225,7 @@ TEST(StartUpScreen, WhenPresentIsShownAndWaitsForEnterInAnInvisibleField) {
   call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
   call.AfterSeeing("Enter: ").Caller("xyz").Idle(30).Caller("\r");
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
@@ -238,12 +241,14 @@ TEST(StartUpScreen, WhenAbsentTheScreenIsClearedAndNothingIsAsked) {
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed("Jane Doe");
   CallHarness call;
+  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
   EXPECT_THAT(call.sent(), Not(HasSubstr("Enter: ")));
-  // The start-up's clear, then the menu's own colour, clear and picture.
-  EXPECT_THAT(call.sent(), HasSubstr("\x1b[0m\x1b[2J\x1b[0m\x1b[2J" + std::string(kMenuPicture)));
+  // The start-up's clear, then the mail scan's own clear and its line.
+  EXPECT_THAT(call.sent(),
+              HasSubstr("\x1b[0m\x1b[2J\x1b[0m\x1b[2J\x1b[36mScanning For Mail, Please Wait..."));
 }
 
 // Calls that go wrong after the kit has started end on the fatal-error screen.

@@ -129,6 +129,8 @@ TEST_P(SysopShell, RunsOnTheConsoleOnlyAndTheCallersKeysWaitForAfter) {
   door().ConsoleSend("exit\r");
   ASSERT_TRUE(door().ReadUntil("The Sysop has Returned from DOS, Thanks for Waiting!", 5s));
   // The caller's keys were kept: the Enter among them answers the start-up prompt.
+  ASSERT_TRUE(door().ReadUntil("Press [ENTER] To Continue: ", 5s)) << door().received();
+  door().Send("\r");
   EXPECT_TRUE(door().ReadUntil("1.41.", 5s)) << door().received();
   EXPECT_THAT(door().received(), Not(HasSubstr("42")));
   EXPECT_THAT(door().received(), Not(HasSubstr(kPrompt)));

@@ -1,0 +1,96 @@
+#include "mail/mail_reader.hpp"
+
+#include <optional>
+#include <string>
+
+#include "call/screen_file.hpp"
+#include "call/wait_for_enter.hpp"
+#include "doorkit/output/proper_name.hpp"
+#include "mail/mail_store.hpp"
+#include "platform/text.hpp"
+
+namespace hgp::mail {
+
+namespace {
+
+void ShowOpening(doorkit::DoorKit& kit, call::MailScanOpening opening) {
+  if (opening == call::MailScanOpening::kAfterAnswer) return;
+  kit.ClearScreen();
+  kit.SetColour(3, 0);
+  kit.PrintLine(opening == call::MailScanOpening::kStart ? "Scanning For Mail, Please Wait..."
+                                                         : "Scanning for mail, Please wait...");
+}
+
+void ShowField(doorkit::DoorKit& kit, std::string_view label, std::string_view value) {
+  kit.SetColour(10, 0);
+  kit.PrintText(label);
+  kit.SetColour(7, 0);
+  kit.PrintLine(value);
+}
+
+void ShowMessage(call::DoorCall& call, const MailMessage& message) {
+  doorkit::DoorKit& kit = call.kit;
+  call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-MSG2.ANS");
+  ShowField(kit, "To.....: ", doorkit::ProperName(call.caller.CallerName));
+  ShowField(kit, "From...: ", message.sender);
+  ShowField(kit, "About..: ", message.subject);
+  call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-LINE.ANS");
+  kit.SetColour(7, 0);
+  for (const std::string& line : message.text) {
+    if (!line.empty()) kit.PrintLine(line);
+  }
+  kit.PrintLine("");
+  kit.SetColour(15, 1);
+  kit.PrintText("(R)eply, (D)elete, (N)ext Message: ");
+}
+
+enum class Choice { kReply, kNext };
+
+// The message prompt polls: only the call clock runs while it waits.
+Choice AskAboutMessage(doorkit::DoorKit& kit) {
+  for (;;) {
+    const std::string key(platform::TrimBlanks(platform::UpperCase(kit.PollKey())));
+    if (key == "R") return Choice::kReply;
+    if (key == "N" || key == "D" || key == "\r") return Choice::kNext;
+  }
+}
+
+call::NextScreen EndOfMailbox(doorkit::DoorKit& kit) {
+  kit.SetColour(3, 0);
+  kit.PrintLine("");
+  kit.PrintLine("There IS No Mail/No More Mail In Your Mail-Box.");
+  kit.PrintLine("");
+  kit.PurgeInput();
+  call::WaitForEnter(kit, "Press [ENTER] To Continue: ");
+  kit.ClearScreen();
+  return call::MainMenu{};
+}
+
+}  // namespace
+
+call::NextScreen ReadMailScreen(call::DoorCall& call, const call::ReadMail& read) {
+  doorkit::DoorKit& kit = call.kit;
+  ShowOpening(kit, read.opening);
+  const std::optional<Mailbox> mailbox = Mailbox::Of(call.caller.CallerNumber);
+  if (!mailbox) {
+    call.tell_sysop("caller number \"" + call.caller.CallerNumber + "\" of " +
+                    call.caller.CallerName + " is not one to five digits: no mailbox to read");
+    return EndOfMailbox(kit);
+  }
+  MailStore store(call.files, call.door_path);
+  const std::optional<int> number = store.NextMessage(*mailbox, read.position);
+  if (!number) return EndOfMailbox(kit);
+
+  kit.ClearScreen();
+  const MailMessage message = store.Read(*mailbox, *number);
+  ShowMessage(call, message);
+  // The message stays until the caller has chosen; a call that ends here leaves it.
+  const Choice choice = AskAboutMessage(kit);
+  store.Remove(*mailbox, *number);
+  if (choice == Choice::kReply) {
+    return call::WriteMessage::ReplyToMail(message.sender_number, message.subject, *number);
+  }
+  return call::ReadMail{*number, call::MailScanOpening::kAfterNext};
+}
+
+}  // namespace hgp::mail

@@ -1,0 +1,139 @@
+// The message writer: the questions, the file it leaves in the recipient's mailbox, the
+// subject rules, abandoning, refusing a recipient that is no caller number, and where
+// the call goes afterwards.
+#include "mail/message_writer.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/message_files.hpp"
+#include "support/screen_rig.hpp"
+
+namespace hgp::mail {
+namespace {
+
+using call::Browse;
+using call::NextScreen;
+using call::WriteMessage;
+using ::testing::HasSubstr;
+using testing::MessageFile;
+using ::testing::Not;
+using testing::ScreenRig;
+
+// The field of a question: 67 cells in yellow on blue, the cursor back at its start.
+const std::string kField = "\x1b[44m" + std::string(67, ' ') + "\x1b[67D";
+// The end of an answer: the colour of the question back, and a new line.
+const std::string kAnswered = "\x1b[40m\r\n";
+
+// A rig for caller 001, Jane Doe, with the writer's picture in the home.
+ScreenRig WriterRig() {
+  ScreenRig rig;
+  rig.home.Add("HGP-MSG.ANS", "<writer picture>\r\n");
+  return rig;
+}
+
+std::optional<NextScreen> Write(ScreenRig& rig, const WriteMessage& write) {
+  return rig.Run([&](call::DoorCall& call) { return WriteMessageScreen(call, write); });
+}
+
+// Where a saved answer sends the call: back to what was answered.
+NextScreen Back(const WriteMessage& write) {
+  return std::visit([](const auto& screen) -> NextScreen { return screen; }, write.returns_to);
+}
+
+const Browse kBrowse{"002", 7};
+
+TEST(MessageWriter, AsksForTheTextSavesItAndGoesBackToTheBrowseSayingNothing) {
+  ScreenRig rig = WriterRig();
+  rig.caller.Alias = "jANE o'DOE";
+  rig.Types("Is it still for sale?\r").Types("\r");
+  EXPECT_EQ(Write(rig, WriteMessage::ReplyToAdvert("005", "sofa, LARGE", kBrowse)),
+            NextScreen(kBrowse));
+  EXPECT_EQ(rig.home.Contents("MESSAGES/0051.MSG"),
+            MessageFile("001", "Jane O'Doe", "Sofa, Large", {"Is it still for sale?"}));
+  EXPECT_EQ(rig.sent(), "<writer picture>\r\n\r\n\x1b[1m\x1b[33mLine 01/10: " + kField +
+                            "Is it still for sale?" + kAnswered + "Line 02/10: " + kField +
+                            kAnswered);
+}
+
+struct SubjectCase {
+  WriteMessage write;
+  std::string subject;  // line 3 of the file written
+};
+
+TEST(MessageWriter, AnAdvertsItemIsCapitalisedAReceivedSubjectKeptAsItIs) {
+  const SubjectCase cases[] = {
+      {WriteMessage::ReplyToAdvert("005", "sofa, LARGE", kBrowse), "Sofa, Large"},
+      {WriteMessage::ReplyToMail("005", "Sofa, Large", 3), "Sofa, Large"},
+      {WriteMessage::ReplyToMail("005", "sofa, LARGE", 3), "sofa, LARGE"},
+      // A line break in a hand-edited subject never splits the record.
+      {WriteMessage::ReplyToMail("005", "Sofa,\r Large", 3), "Sofa, Large"},
+  };
+  for (const SubjectCase& c : cases) {
+    ScreenRig rig = WriterRig();
+    rig.Types("Hello\r").Types("\r");
+    EXPECT_EQ(Write(rig, c.write), Back(c.write));
+    EXPECT_EQ(rig.home.Contents("MESSAGES/0051.MSG"),
+              MessageFile("001", "Jane Doe", c.subject, {"Hello"}))
+        << c.write.subject_source;
+  }
+}
+
+TEST(MessageWriter, AnAnswerToOnesOwnAdvertLandsInOnesOwnMailbox) {
+  ScreenRig rig = WriterRig();
+  rig.Types("Note to self.\r").Types("\r");
+  Write(rig, WriteMessage::ReplyToAdvert("001", "Oak Table", kBrowse));
+  EXPECT_EQ(rig.home.Contents("MESSAGES/0011.MSG"),
+            MessageFile("001", "Jane Doe", "Oak Table", {"Note to self."}));
+}
+
+TEST(MessageWriter, TenLinesAreSavedAfterTheTenthWithNoEleventhQuestion) {
+  ScreenRig rig = WriterRig();
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 10; ++i) {
+    lines.push_back("line " + std::to_string(i));
+    rig.Types(lines.back() + "\r");
+  }
+  EXPECT_EQ(Write(rig, WriteMessage::ReplyToMail("005", "Bell", 4)),
+            NextScreen(call::ReadMail{4, call::MailScanOpening::kAfterAnswer}));
+  EXPECT_EQ(rig.home.Contents("MESSAGES/0051.MSG"), MessageFile("001", "Jane Doe", "Bell", lines));
+  EXPECT_THAT(rig.sent(), HasSubstr("Line 10/10: "));
+  EXPECT_THAT(rig.sent(), Not(HasSubstr("Line 11/10: ")));
+  EXPECT_THAT(rig.sent(), ::testing::EndsWith("line 10" + kAnswered));
+}
+
+TEST(MessageWriter, AnEmptyFirstLineAbandonsTheMessageForTheMenu) {
+  for (const WriteMessage& write : {WriteMessage::ReplyToAdvert("005", "Sofa", kBrowse),
+                                    WriteMessage::ReplyToMail("005", "Sofa", 2)}) {
+    ScreenRig rig = WriterRig();
+    rig.Types("\r");
+    EXPECT_EQ(Write(rig, write), NextScreen(call::MainMenu{}));
+    EXPECT_FALSE(rig.home.Has("MESSAGES/0051.MSG"));
+    EXPECT_THAT(rig.sent(), Not(HasSubstr("Line 02/10: ")));
+  }
+}
+
+TEST(MessageWriter, ARecipientThatIsNoCallerNumberIsRefusedAndNothingIsWritten) {
+  for (const char* recipient :
+       {"", "12a", "123456", "..\\001", "../001", "0 1", "001\r", "\\MESSAGES\\001"}) {
+    for (const WriteMessage& write : {WriteMessage::ReplyToAdvert(recipient, "Sofa", kBrowse),
+                                      WriteMessage::ReplyToMail(recipient, "Sofa", 2)}) {
+      ScreenRig rig = WriterRig();
+      rig.Types("Hello\r").Types("\r");
+      EXPECT_EQ(Write(rig, write), Back(write))
+          << ::testing::PrintToString(recipient) << ": the call goes on";
+      EXPECT_EQ(rig.sent(), "\r\nThat Caller Cannot Be Reached.\r\n")
+          << ::testing::PrintToString(recipient);
+      std::vector<std::string> names;
+      rig.home.host().ListDirectory(rig.home.PathOf("MESSAGES"), names);
+      EXPECT_EQ(names, std::vector<std::string>{}) << ::testing::PrintToString(recipient);
+      EXPECT_FALSE(rig.home.Has("0011.MSG")) << ::testing::PrintToString(recipient);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hgp::mail
