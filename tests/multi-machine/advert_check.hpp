@@ -1,6 +1,6 @@
 // What an advert area must hold after nodes on several machines have posted into it at
 // once: each file named as the door names adverts, each the whole advert its poster's
-// call wrote (byte for byte, the date aside), each posting once, and no temporary file
+// call wrote (byte for byte, the date aside), each poster's once, and no temporary file
 // of a write that never finished.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "call_script.hpp"
+#include "record_files_check.hpp"
 
 namespace hgp::testing {
 
@@ -28,20 +29,8 @@ struct AdvertExpectations {
   bool temporaries_allowed = false;   // a machine lost its mount while writing
 };
 
-struct AdvertReport {
-  int adverts = 0;      // in the area
-  int temporaries = 0;  // unfinished writes' files in the directory
-  int highest_number = 0;
-  std::vector<std::string> faults;  // empty when the area is sound
-
-  std::string Summary() const;
-};
-
 // `files`: every file in ADDS, name -> bytes.
-AdvertReport CheckAdverts(const std::map<std::string, std::string>& files,
+RecordReport CheckAdverts(const std::map<std::string, std::string>& files,
                           const AdvertExpectations& expected);
-
-// True for the name a write gives its file before linking it into place.
-bool IsTemporaryName(const std::string& name);
 
 }  // namespace hgp::testing

@@ -12,6 +12,9 @@
 //   call_driver check-adverts ADDS --area=N --template=FILE --registry=FILE --dates=D[,D]...
 //                   --callers=FILE... [--callers-some=FILE]... [--field=KEY=VALUE]...
 //                   [--without-gaps] [--temporaries-allowed]
+//   call_driver check-mail MESSAGES --recipient=NUMBER --template=FILE --registry=FILE
+//                   --callers=FILE... [--callers-some=FILE]... [--field=KEY=VALUE]...
+//                   [--without-gaps] [--temporaries-allowed]
 //   call_driver check-log FILE --dates=D[,D]... --callers=FILE... [--callers-some=FILE]...
 //
 // A check prints what it found and exits 0 when sound, 1 with the faults when not.
@@ -44,6 +47,7 @@
 #include "call_script.hpp"
 #include "crlf_lines.hpp"
 #include "log_check.hpp"
+#include "mail_check.hpp"
 #include "registry_check.hpp"
 #include "support/door_process.hpp"
 #include "support/temp_directory.hpp"
@@ -515,6 +519,16 @@ std::map<std::string, std::string> CallerNumbers(const std::string& registry) {
   return numbers;
 }
 
+// Every file of a directory, name -> bytes.
+std::map<std::string, std::string> DirectoryFiles(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    files[entry.path().filename().string()] =
+        entry.is_regular_file() ? hgp::testing::ReadFileBytes(entry.path()) : "";
+  }
+  return files;
+}
+
 template <typename Report>
 int PrintReport(std::string_view what, const Report& report) {
   std::cout << what << ": " << report.Summary() << std::endl;
@@ -530,7 +544,7 @@ int CheckAdverts(const std::vector<std::string>& arguments) {
                                           {"without-gaps", "temporaries-allowed"});
   hgp::testing::AdvertExpectations expected;
   const std::string area = options.values["area"];
-  expected.area_key = std::string(area.size() < 3 ? 3 - area.size() : 0, '0') + area;
+  expected.area_key = hgp::testing::PaddedNumber(area);
   expected.advert_template = hgp::testing::ParseTextLines(ReadWhole(options.values["template"]));
   expected.fields = options.fields;
   expected.required = std::move(options.required);
@@ -539,13 +553,25 @@ int CheckAdverts(const std::vector<std::string>& arguments) {
   expected.dates = std::move(options.dates);
   expected.numbers_without_gaps = options.flags.contains("without-gaps");
   expected.temporaries_allowed = options.flags.contains("temporaries-allowed");
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(arguments[0])) {
-    files[entry.path().filename().string()] =
-        entry.is_regular_file() ? hgp::testing::ReadFileBytes(entry.path()) : "";
-  }
   return PrintReport("adverts in area " + expected.area_key,
-                     hgp::testing::CheckAdverts(files, expected));
+                     hgp::testing::CheckAdverts(DirectoryFiles(arguments[0]), expected));
+}
+
+int CheckMail(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw std::runtime_error("check-mail needs the MESSAGES directory");
+  CheckOptions options = ReadCheckOptions(arguments, {"recipient", "template", "registry"},
+                                          {"without-gaps", "temporaries-allowed"});
+  hgp::testing::MailExpectations expected;
+  expected.mailbox = hgp::testing::PaddedNumber(options.values["recipient"]);
+  expected.message_template = hgp::testing::ParseTextLines(ReadWhole(options.values["template"]));
+  expected.fields = options.fields;
+  expected.required = std::move(options.required);
+  expected.allowed = std::move(options.allowed);
+  expected.caller_numbers = CallerNumbers(options.values["registry"]);
+  expected.numbers_without_gaps = options.flags.contains("without-gaps");
+  expected.temporaries_allowed = options.flags.contains("temporaries-allowed");
+  return PrintReport("mailbox " + expected.mailbox,
+                     hgp::testing::CheckMail(DirectoryFiles(arguments[0]), expected));
 }
 
 int CheckLog(const std::vector<std::string>& arguments) {
@@ -569,9 +595,10 @@ int main(int argc, char** argv) {
     if (command == "run") return Run(arguments);
     if (command == "check-registry") return CheckRegistry(arguments);
     if (command == "check-adverts") return CheckAdverts(arguments);
+    if (command == "check-mail") return CheckMail(arguments);
     if (command == "check-log") return CheckLog(arguments);
-    std::cerr << "usage: call_driver run|check-registry|check-adverts|check-log ... (see the "
-                 "source's opening)\n";
+    std::cerr << "usage: call_driver run|check-registry|check-adverts|check-mail|check-log ... "
+                 "(see the source's opening)\n";
     return 2;
   } catch (const std::exception& error) {
     std::cerr << "call_driver: " << error.what() << "\n";

@@ -1,6 +1,6 @@
-// The bed's judges of the adverts and the refused-delete log: each must pass what sound
-// nodes leave and catch every way a shared advert area or log goes wrong, or the bed
-// proves nothing about them.
+// The bed's judges of the adverts, the mail and the refused-delete log: each must pass
+// what sound nodes leave and catch every way a shared advert area, mailbox or log goes
+// wrong, or the bed proves nothing about them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,12 +8,14 @@
 
 #include "advert_check.hpp"
 #include "log_check.hpp"
+#include "mail_check.hpp"
 
 namespace {
 
 using hgp::testing::AdvertExpectations;
 using hgp::testing::CheckAdverts;
 using hgp::testing::CheckLog;
+using hgp::testing::CheckMail;
 using hgp::testing::LogExpectations;
 using ::testing::HasSubstr;
 
@@ -134,6 +136,96 @@ TEST(AdvertCheck, EachWayOfGoingWrongIsCaught) {
   const std::string gaps = Faults(CheckAdverts(files, no_gaps).faults);
   EXPECT_THAT(gaps, HasSubstr("no advert 2 below advert 4"));
   EXPECT_THAT(gaps, HasSubstr("no advert 3 below advert 4"));
+}
+
+// Ann and Bob answered into mailbox 007; Cy's call was cut off and may have.
+hgp::testing::MailExpectations MailExpected() {
+  hgp::testing::MailExpectations expected;
+  expected.mailbox = "007";
+  expected.message_template = {"{caller-number}",
+                               "{alias}",
+                               "About {subject}",
+                               "From {name}.",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               "",
+                               ""};
+  expected.fields = {{"subject", "Sofa"}};
+  expected.required = {{"Ann Ash", "Annie", 1}, {"Bob Bell", "Bob Bell", 2}};
+  expected.allowed = {{"Cy Cole", "Cy Cole", 1}};
+  expected.caller_numbers = {{"Ann Ash", "1"}, {"Bob Bell", "12"}, {"Cy Cole", "3"}};
+  return expected;
+}
+
+std::string Message(const std::string& number, const std::string& alias, const std::string& name) {
+  return number + "\r\n" + alias + "\r\nAbout Sofa\r\nFrom " + name + ".\r\n" +
+         std::string("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+std::map<std::string, std::string> SoundMailbox() {
+  return {{"0071.MSG", Message("001", "Annie", "Ann Ash")},
+          {"0072.MSG", Message("012", "Bob Bell", "Bob Bell")},
+          {"0081.MSG", "another mailbox's"},
+          {"10071.MSG", "caller 100's message 71"}};
+}
+
+TEST(MailCheck, WhatSoundNodesLeavePasses) {
+  auto report = CheckMail(SoundMailbox(), MailExpected());
+  EXPECT_EQ(Faults(report.faults), "");
+  EXPECT_EQ(report.Summary(), "2 messages, numbers up to 2, 0 temporary files: sound");
+
+  // A mailbox of four digits has a hyphen before the message number.
+  auto expected = MailExpected();
+  expected.mailbox = "1007";
+  std::map<std::string, std::string> files = {
+      {"1007-1.MSG", Message("001", "Annie", "Ann Ash")},
+      {"1007-12.MSG", Message("012", "Bob Bell", "Bob Bell")},
+      {"10071.MSG", "caller 100's message 71"}};
+  report = CheckMail(files, expected);
+  EXPECT_EQ(Faults(report.faults), "");
+  EXPECT_EQ(report.highest_number, 12);
+}
+
+TEST(MailCheck, EachWayOfGoingWrongIsCaught) {
+  const std::string bob = Message("012", "Bob Bell", "Bob Bell");
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  } cases[] = {
+      {".hgp-9-1-2.tmp", "012\r\n", "a temporary file is left: .hgp-9-1-2.tmp"},
+      {"0070.MSG.old", "", "a file that is no message's: 0070.MSG.old"},
+      {"00703.MSG", bob, "00703.MSG is not the name of message 3"},
+      {"0072.MSG", "012\r\n", "0072.MSG is cut short"},
+      {"0072.MSG", bob.substr(0, bob.size() - 1), "it ends inside line 13: \"\r\""},
+      {"0072.MSG", bob.substr(0, bob.size() - 2),
+       "(\"Bob Bell\") is not what was written: line 13 is nothing, not \"\""},
+      {"0072.MSG", bob + "\r\n", "line 14 is \"\", not nothing"},
+      {"0072.MSG", Message("001", "Bob Bell", "Bob Bell"), "line 1 is \"001\", not \"012\""},
+      {"0072.MSG", Message("012", "Bob Bell", "Bob"),
+       "line 4 is \"From Bob.\", not \"From Bob Bell.\""},
+      {"0072.MSG", Message("012", "BOB BELL", "Bob Bell"), "names nobody who wrote: \"BOB BELL\""},
+      {"0073.MSG", Message("001", "Annie", "Ann Ash"),
+       "0073.MSG is a second message of \"Ann Ash\" (0071.MSG)"},
+  };
+  for (const auto& c : cases) {
+    auto files = SoundMailbox();
+    files[c.name] = c.bytes;
+    EXPECT_THAT(Faults(CheckMail(files, MailExpected()).faults), HasSubstr(c.fault)) << c.fault;
+  }
+  auto files = SoundMailbox();
+  files.erase("0072.MSG");
+  EXPECT_THAT(Faults(CheckMail(files, MailExpected()).faults),
+              HasSubstr("\"Bob Bell\" has no message in mailbox 007"));
+  files["0073.MSG"] = bob;
+  auto no_gaps = MailExpected();
+  no_gaps.numbers_without_gaps = true;
+  EXPECT_THAT(Faults(CheckMail(files, no_gaps).faults), HasSubstr("no message 2 below message 3"));
 }
 
 constexpr const char* kAnnLine = "Ann Ash 14:03:09 05-17-2024 User Attempted To Delete Advert.\r\n";

@@ -1,0 +1,47 @@
+#include "mail_check.hpp"
+
+#include <regex>
+
+namespace hgp::testing {
+
+RecordReport CheckMail(const std::map<std::string, std::string>& files,
+                       const MailExpectations& expected) {
+  RecordRules rules;
+  rules.kind = "message";
+  rules.part = "mailbox " + expected.mailbox;
+  rules.wrote = "wrote";
+  rules.written = "written";
+  // Below caller 1000 the two numbers run together (0491.MSG), from 1000 on a hyphen
+  // comes between (1001-1.MSG).
+  const std::string separator = expected.mailbox.size() > 3 ? "-" : "";
+  rules.read_name = [&expected, separator](const std::string& name) {
+    static const std::regex message_name("[0-9]+(-[0-9]+)?\\.MSG");
+    NameReading reading;
+    if (!std::regex_match(name, message_name)) return reading;
+    const std::string prefix = expected.mailbox + separator;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (!name.starts_with(prefix) || digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      reading.kind = NameReading::Kind::kOtherPart;
+      return reading;
+    }
+    reading.kind = NameReading::Kind::kRecord;
+    reading.number = std::stoi(digits);
+    if (digits[0] == '0') {
+      reading.fault = name + " is not the name of message " + std::to_string(reading.number);
+    }
+    return reading;
+  };
+  rules.writer_line = 1;
+  rules.writer_text = [](const ScriptCaller& caller) { return caller.alias; };
+  rules.record_template = expected.message_template;
+  rules.fields = expected.fields;
+  rules.required = expected.required;
+  rules.allowed = expected.allowed;
+  rules.caller_numbers = expected.caller_numbers;
+  rules.numbers_without_gaps = expected.numbers_without_gaps;
+  rules.temporaries_allowed = expected.temporaries_allowed;
+  return CheckRecords(files, rules);
+}
+
+}  // namespace hgp::testing

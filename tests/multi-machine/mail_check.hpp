@@ -1,0 +1,34 @@
+// What a mailbox must hold after callers on several machines have answered into it at
+// once: each file named as the door names messages, each the whole message its writer's
+// call left (its thirteen lines, byte for byte), each writer's once, and no temporary
+// file of a write that never finished.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "call_script.hpp"
+#include "record_files_check.hpp"
+
+namespace hgp::testing {
+
+struct MailExpectations {
+  std::string mailbox;  // the recipient's caller number as it names files: 049
+  // The lines a writer's call leaves, with {number}, {caller-number} (the writer's),
+  // the caller's own {name}, {alias} and {index} and the run's fields.
+  std::vector<std::string> message_template;
+  ScriptFields fields;
+  std::vector<ScriptCaller> required;                 // each has exactly one message in the mailbox
+  std::vector<ScriptCaller> allowed;                  // each has one or none
+  std::map<std::string, std::string> caller_numbers;  // name -> number, from the registry
+  bool numbers_without_gaps = false;
+  bool temporaries_allowed = false;
+};
+
+// `files`: every file in MESSAGES, name -> bytes. A writer is known by line 2, the alias
+// as the door writes it there (callers' aliases here are written so already).
+RecordReport CheckMail(const std::map<std::string, std::string>& files,
+                       const MailExpectations& expected);
+
+}  // namespace hgp::testing
