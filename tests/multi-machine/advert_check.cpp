@@ -17,6 +17,7 @@ std::string Upper(std::string text) {
 RecordReport CheckAdverts(const std::map<std::string, std::string>& files,
                           const AdvertExpectations& expected) {
   RecordRules rules;
+  static_cast<RecordExpectations&>(rules) = expected;
   rules.kind = "advert";
   rules.part = "area " + expected.area_key;
   rules.wrote = "posted";
@@ -41,7 +42,6 @@ RecordReport CheckAdverts(const std::map<std::string, std::string>& files,
   rules.writer_line = 2;
   rules.writer_text = [](const ScriptCaller& caller) { return Upper(caller.alias); };
   rules.record_template = expected.advert_template;
-  rules.fields = expected.fields;
   rules.own_fields = [&expected](const std::vector<std::string>& lines, ScriptFields& fields) {
     fields["date"] = lines[0];
     fields["ALIAS"] = lines[2];  // the poster's, found by it
@@ -51,11 +51,6 @@ RecordReport CheckAdverts(const std::map<std::string, std::string>& files,
     }
     return fault;
   };
-  rules.required = expected.required;
-  rules.allowed = expected.allowed;
-  rules.caller_numbers = expected.caller_numbers;
-  rules.numbers_without_gaps = expected.numbers_without_gaps;
-  rules.temporaries_allowed = expected.temporaries_allowed;
   return CheckRecords(files, rules);
 }
 

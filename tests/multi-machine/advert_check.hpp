@@ -14,19 +14,13 @@
 
 namespace hgp::testing {
 
-struct AdvertExpectations {
+struct AdvertExpectations : RecordExpectations {
   std::string area_key;  // 001
   // The lines a poster's call writes (each ended by CR LF in the file), with {date},
   // {number}, {caller-number} and {ALIAS} (the alias upper-cased) besides the caller's
   // own {name}, {alias} and {index} and the run's fields.
   std::vector<std::string> advert_template;
-  ScriptFields fields;
-  std::vector<ScriptCaller> required;  // each has exactly one advert in the area
-  std::vector<ScriptCaller> allowed;   // each has one or none (a call cut off mid-way)
-  std::map<std::string, std::string> caller_numbers;  // name -> number, from the registry
-  std::set<std::string> dates;                        // the days the posting may have taken
-  bool numbers_without_gaps = false;  // no advert was deleted: numbers run 1, 2, 3 ...
-  bool temporaries_allowed = false;   // a machine lost its mount while writing
+  std::set<std::string> dates;  // the days the posting may have taken
 };
 
 // `files`: every file in ADDS, name -> bytes.

@@ -538,6 +538,17 @@ int PrintReport(std::string_view what, const Report& report) {
   return report.faults.empty() ? 0 : 1;
 }
 
+// What check-adverts and check-mail take alike: the callers, the registry, the run's
+// fields and the leeway asked for.
+void TakeRecordExpectations(CheckOptions& options, hgp::testing::RecordExpectations& expected) {
+  expected.fields = options.fields;
+  expected.required = std::move(options.required);
+  expected.allowed = std::move(options.allowed);
+  expected.caller_numbers = CallerNumbers(options.values["registry"]);
+  expected.numbers_without_gaps = options.flags.contains("without-gaps");
+  expected.temporaries_allowed = options.flags.contains("temporaries-allowed");
+}
+
 int CheckAdverts(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw std::runtime_error("check-adverts needs the ADDS directory");
   CheckOptions options = ReadCheckOptions(arguments, {"area", "template", "registry"},
@@ -546,13 +557,8 @@ int CheckAdverts(const std::vector<std::string>& arguments) {
   const std::string area = options.values["area"];
   expected.area_key = hgp::testing::PaddedNumber(area);
   expected.advert_template = hgp::testing::ParseTextLines(ReadWhole(options.values["template"]));
-  expected.fields = options.fields;
-  expected.required = std::move(options.required);
-  expected.allowed = std::move(options.allowed);
-  expected.caller_numbers = CallerNumbers(options.values["registry"]);
-  expected.dates = std::move(options.dates);
-  expected.numbers_without_gaps = options.flags.contains("without-gaps");
-  expected.temporaries_allowed = options.flags.contains("temporaries-allowed");
+  expected.dates = options.dates;
+  TakeRecordExpectations(options, expected);
   return PrintReport("adverts in area " + expected.area_key,
                      hgp::testing::CheckAdverts(DirectoryFiles(arguments[0]), expected));
 }
@@ -564,12 +570,7 @@ int CheckMail(const std::vector<std::string>& arguments) {
   hgp::testing::MailExpectations expected;
   expected.mailbox = hgp::testing::PaddedNumber(options.values["recipient"]);
   expected.message_template = hgp::testing::ParseTextLines(ReadWhole(options.values["template"]));
-  expected.fields = options.fields;
-  expected.required = std::move(options.required);
-  expected.allowed = std::move(options.allowed);
-  expected.caller_numbers = CallerNumbers(options.values["registry"]);
-  expected.numbers_without_gaps = options.flags.contains("without-gaps");
-  expected.temporaries_allowed = options.flags.contains("temporaries-allowed");
+  TakeRecordExpectations(options, expected);
   return PrintReport("mailbox " + expected.mailbox,
                      hgp::testing::CheckMail(DirectoryFiles(arguments[0]), expected));
 }

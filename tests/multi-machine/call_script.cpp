@@ -217,8 +217,21 @@ std::vector<ScriptCaller> ParseCallerList(const std::string& source) {
     const size_t tab = line.find('\t');
     ScriptCaller caller;
     caller.name = line.substr(0, tab);
-    caller.alias = tab == std::string_view::npos ? caller.name : line.substr(tab + 1);
+    caller.alias = caller.name;
     caller.index = static_cast<int>(callers.size()) + 1;
+    if (tab != std::string_view::npos) {
+      const std::string_view rest = line.substr(tab + 1);
+      const size_t second = rest.find('\t');
+      caller.alias = rest.substr(0, second);
+      if (second != std::string_view::npos) {
+        const std::string index(rest.substr(second + 1));
+        if (index.empty() || index.find_first_not_of("0123456789") != std::string::npos) {
+          throw std::runtime_error("caller list line " + std::to_string(callers.size() + 1) +
+                                   ": the index is no number: \"" + index + "\"");
+        }
+        caller.index = std::stoi(index);
+      }
+    }
     callers.push_back(std::move(caller));
   }
   return callers;

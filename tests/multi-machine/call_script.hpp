@@ -55,7 +55,8 @@ std::string ForCaller(const std::string& text, const ScriptCaller& caller,
 std::vector<std::string> ParseTextLines(const std::string& source);
 
 // A caller list: one caller a line, the name, then optionally a tab and the alias (the
-// name when there is none).
+// name when there is none), and after another tab the caller's index when it is not the
+// line's place (a list cut from a longer one keeps the indexes the calls had).
 std::vector<ScriptCaller> ParseCallerList(const std::string& source);
 
 }  // namespace hgp::testing

@@ -109,12 +109,16 @@ TEST(CallScript, TheBedsCallsAreSound) {
 }
 
 TEST(CallScript, CallerListsTakeAnAliasAfterATab) {
-  const auto callers = hgp::testing::ParseCallerList("Ann Ash\tANNIE\r\n\nBob Bell\n");
-  ASSERT_EQ(callers.size(), 2u);
+  const auto callers =
+      hgp::testing::ParseCallerList("Ann Ash\tANNIE\r\n\nBob Bell\nCy Cole\tCy Cole\t7\n");
+  ASSERT_EQ(callers.size(), 3u);
   EXPECT_EQ(callers[0].alias, "ANNIE");
   EXPECT_EQ(callers[1].name, "Bob Bell");
   EXPECT_EQ(callers[1].alias, "Bob Bell");
   EXPECT_EQ(callers[1].index, 2);
+  EXPECT_EQ(callers[2].alias, "Cy Cole");
+  EXPECT_EQ(callers[2].index, 7) << "the index the calls had, not the line's place";
+  EXPECT_THROW(hgp::testing::ParseCallerList("Cy\tCy\tseven\n"), std::runtime_error);
 }
 
 TEST(RegistryCheck, ASoundRegistryPasses) {

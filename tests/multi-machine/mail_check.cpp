@@ -7,6 +7,7 @@ namespace hgp::testing {
 RecordReport CheckMail(const std::map<std::string, std::string>& files,
                        const MailExpectations& expected) {
   RecordRules rules;
+  static_cast<RecordExpectations&>(rules) = expected;
   rules.kind = "message";
   rules.part = "mailbox " + expected.mailbox;
   rules.wrote = "wrote";
@@ -35,12 +36,6 @@ RecordReport CheckMail(const std::map<std::string, std::string>& files,
   rules.writer_line = 1;
   rules.writer_text = [](const ScriptCaller& caller) { return caller.alias; };
   rules.record_template = expected.message_template;
-  rules.fields = expected.fields;
-  rules.required = expected.required;
-  rules.allowed = expected.allowed;
-  rules.caller_numbers = expected.caller_numbers;
-  rules.numbers_without_gaps = expected.numbers_without_gaps;
-  rules.temporaries_allowed = expected.temporaries_allowed;
   return CheckRecords(files, rules);
 }
 

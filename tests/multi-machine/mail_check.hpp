@@ -13,17 +13,11 @@
 
 namespace hgp::testing {
 
-struct MailExpectations {
+struct MailExpectations : RecordExpectations {
   std::string mailbox;  // the recipient's caller number as it names files: 049
   // The lines a writer's call leaves, with {number}, {caller-number} (the writer's),
   // the caller's own {name}, {alias} and {index} and the run's fields.
   std::vector<std::string> message_template;
-  ScriptFields fields;
-  std::vector<ScriptCaller> required;                 // each has exactly one message in the mailbox
-  std::vector<ScriptCaller> allowed;                  // each has one or none
-  std::map<std::string, std::string> caller_numbers;  // name -> number, from the registry
-  bool numbers_without_gaps = false;
-  bool temporaries_allowed = false;
 };
 
 // `files`: every file in MESSAGES, name -> bytes. A writer is known by line 2, the alias

@@ -22,7 +22,17 @@ struct NameReading {
   std::string fault;  // a record's name not as the door writes it, when not empty
 };
 
-struct RecordRules {
+// What the calls left to be found, and where leeway is allowed: the same for every part.
+struct RecordExpectations {
+  ScriptFields fields;                                // the run's, as the calls had them
+  std::vector<ScriptCaller> required;                 // each has exactly one record
+  std::vector<ScriptCaller> allowed;                  // each has one or none (cut off mid-way)
+  std::map<std::string, std::string> caller_numbers;  // name -> number, from the registry
+  bool numbers_without_gaps = false;  // nothing was deleted: numbers run 1, 2, 3 ...
+  bool temporaries_allowed = false;   // a machine lost its mount while writing
+};
+
+struct RecordRules : RecordExpectations {
   std::string kind;     // "advert": for what is found
   std::string part;     // "area 001"
   std::string wrote;    // "posted": what the writer did
@@ -34,16 +44,10 @@ struct RecordRules {
   // (the record's) and {caller-number} (the writer's) besides the caller's own {name},
   // {alias} and {index}, the run's fields and what `own_fields` adds.
   std::vector<std::string> record_template;
-  ScriptFields fields;
   // Adds the fields one record's own lines give ({date}); a fault, when they are wrong.
   std::function<std::optional<std::string>(const std::vector<std::string>& lines,
                                            ScriptFields& fields)>
       own_fields;
-  std::vector<ScriptCaller> required;                 // each has exactly one record
-  std::vector<ScriptCaller> allowed;                  // each has one or none
-  std::map<std::string, std::string> caller_numbers;  // name -> number, from the registry
-  bool numbers_without_gaps = false;  // nothing was deleted: numbers run 1, 2, 3 ...
-  bool temporaries_allowed = false;   // a machine lost its mount while writing
 };
 
 struct RecordReport {
