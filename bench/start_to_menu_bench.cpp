@@ -138,10 +138,10 @@ std::optional<std::map<std::string, int>> CountSystemCalls(
   bool execed = false;
   for (std::string line; std::getline(lines, line);) {
     // "PID name(arguments) = result"; the door's exec of itself comes first.
-    const size_t name_start = line.find(' ');
+    const size_t name_start = line.find_first_not_of(' ', line.find(' '));
     const size_t name_end = line.find('(', name_start);
     if (name_start == std::string::npos || name_end == std::string::npos) continue;
-    const std::string name = line.substr(name_start + 1, name_end - name_start - 1);
+    const std::string name = line.substr(name_start, name_end - name_start);
     if (name == "execve") execed = true;
     if (!execed) continue;
     ++calls[name];

@@ -38,6 +38,22 @@ Presence ProbeFile(platform::Files& files, std::string_view path) {
   return bytes.empty() ? Presence::kAbsent : Presence::kPresent;
 }
 
+std::optional<ProbedFile> ReadIfPresent(platform::Files& files, std::string_view path,
+                                        platform::ReadLimit limit) {
+  // A file that is there is read once; only a read that fails, or finds the file empty,
+  // is left to the probe, which deletes an empty file and tells the failures apart.
+  ProbedFile file;
+  try {
+    file.bytes = files.ReadBytes(path, limit, file.host);
+    if (!file.bytes.empty()) return file;
+  } catch (const DoorError& error) {
+    if (error.number() == platform::kFileNotFound) return std::nullopt;
+  }
+  if (ProbeFile(files, path) == Presence::kAbsent) return std::nullopt;
+  file.bytes = files.ReadBytes(path, limit, file.host);
+  return file;
+}
+
 bool FEXIST(const platform::Files& files, std::string_view path) {
   return files.FindFirst(path);
 }

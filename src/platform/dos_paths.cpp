@@ -103,8 +103,8 @@ SplitPath Split(const DriveMap& drives, const std::string& current_directory,
 }
 
 // Where a walk may start: the host directory found before for the longest run of the
-// path's components short of the last, and how many components that is (0 and the
-// root when none was found).
+// path's components (all of them, for a directory found before), and how many
+// components that is (0 and the root when none was found).
 struct Start {
   std::string host;
   size_t components = 0;
@@ -112,10 +112,10 @@ struct Start {
 
 Start RememberedStart(const SplitPath& split, const FoundDirectories* found) {
   Start start{split.root, 0};
-  if (found == nullptr || found->empty() || split.segments.size() < 2) return start;
+  if (found == nullptr || found->empty() || split.segments.empty()) return start;
   std::string key = split.root;
   std::vector<size_t> ends;  // the key's length after each component
-  for (size_t i = 0; i + 1 < split.segments.size(); ++i) {
+  for (size_t i = 0; i < split.segments.size(); ++i) {
     key = JoinHostPath(key, split.segments[i].name);
     ends.push_back(key.size());
   }
@@ -144,19 +144,20 @@ std::string RememberedHostPath(const DriveMap& drives, const std::string& curren
 
 ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
                             const std::string& current_directory, std::string_view path,
-                            FoundDirectories* found) {
+                            FoundDirectories* found, int remembered_error) {
   const SplitPath split = Split(drives, current_directory, path);
   const std::vector<Segment>& segments = split.segments;
   const Start start = RememberedStart(split, found);
 
   ResolvedPath resolved;
   const std::string exact = JoinRest(start.host, split, start.components);
-  if (segments.empty()) {
+  if (segments.empty() || start.components == segments.size()) {
     resolved.host = exact;
     return resolved;
   }
   EntryInfo info;
-  const int exact_error = host.Stat(exact, info);
+  const int exact_error =
+      remembered_error != ResolvedPath::kNotAsked ? remembered_error : host.Stat(exact, info);
   if (exact_error == 0) {
     resolved.host = exact;
     resolved.stat_error = 0;

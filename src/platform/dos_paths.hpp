@@ -41,9 +41,12 @@ using FoundDirectories = std::unordered_map<std::string, std::string>;
 // entries without regard to case (an exact match wins); components that do not exist
 // keep the case they are given. ".." never climbs above a drive's root. With `found`,
 // the directories found before are taken from it, and those found now are added.
+// `remembered_error`, when given, is what the host answered for RememberedHostPath's
+// path a moment ago (ENOENT or ENOTDIR), so that it is not asked again.
 ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
                             const std::string& current_directory, std::string_view path,
-                            FoundDirectories* found = nullptr);
+                            FoundDirectories* found = nullptr,
+                            int remembered_error = ResolvedPath::kNotAsked);
 // The host path for `path` made of the directories in `found` alone, asking the host
 // nothing: the directories found before, then the rest of the path as it is given. What
 // a read tries first, before a resolution that looks.

@@ -10,6 +10,12 @@ namespace hgp::platform {
 
 namespace {
 
+// The resolution looked at where it leads and saw nothing there: opening it could only
+// say the same.
+bool SeenMissing(const ResolvedPath& resolved) {
+  return resolved.stat_error == ENOENT || resolved.stat_error == ENOTDIR;
+}
+
 DoorError TooLong(const std::string& host, ReadLimit limit) {
   return DoorError(kPathFileAccessError, host + ": longer than " + std::to_string(limit.bytes) +
                                              " bytes, more than a file of its kind holds");
@@ -79,8 +85,11 @@ std::string Files::ReadBytes(std::string_view path, ReadLimit limit, std::string
   ResolvedPath resolved;
   resolved.host = tried;
   if (error != 0) {
-    resolved = Resolve(path);
-    if (resolved.host != tried) error = host_.ReadFile(resolved.host, contents, asked);
+    resolved = ResolveAfter(path, error);
+    if (resolved.host != tried) {
+      error = SeenMissing(resolved) ? resolved.stat_error
+                                    : host_.ReadFile(resolved.host, contents, asked);
+    }
     if (error != 0) throw FailureAt(error, resolved);
   }
   host = resolved.host;
@@ -106,8 +115,11 @@ void Files::ReadInPieces(std::string_view path, ReadLimit limit,
   ResolvedPath resolved;
   resolved.host = tried;
   if (error != 0 && total == 0) {
-    resolved = Resolve(path);
-    if (resolved.host != tried) error = host_.ReadFilePieces(resolved.host, asked, counted);
+    resolved = ResolveAfter(path, error);
+    if (resolved.host != tried) {
+      error = SeenMissing(resolved) ? resolved.stat_error
+                                    : host_.ReadFilePieces(resolved.host, asked, counted);
+    }
   }
   if (error != 0) throw FailureAt(error, resolved);
   if (total > limit.bytes) throw TooLong(resolved.host, limit);
@@ -224,6 +236,14 @@ void Files::AppendLine(std::string_view path, std::string_view text) {
 
 ResolvedPath Files::Resolve(std::string_view path) const {
   return ResolveDosPath(host_, drives_, current_directory_, path, &found_directories_);
+}
+
+ResolvedPath Files::ResolveAfter(std::string_view path, int error) const {
+  // Only "nothing there" tells what a look at the path would answer; a file that may
+  // not be opened may still be there to see.
+  const bool nothing_there = error == ENOENT || error == ENOTDIR;
+  return ResolveDosPath(host_, drives_, current_directory_, path, &found_directories_,
+                        nothing_there ? error : ResolvedPath::kNotAsked);
 }
 
 }  // namespace hgp::platform

@@ -64,6 +64,9 @@ class Files {
   // 76 directory missing, 70 permission, 75 a directory, a FIFO, a device or a file
   // longer than a refusing limit, and the rest of the errno map.
   std::string ReadBytes(std::string_view path, ReadLimit limit) const;
+  // The same, with the host path read in `host`, which failures later found in the
+  // bytes can name.
+  std::string ReadBytes(std::string_view path, ReadLimit limit, std::string& host) const;
   LineReader OpenForReading(std::string_view path, LineBreaks breaks, ReadLimit limit) const;
   // ReadBytes for a file too long to be worth holding whole (the registry of callers):
   // its bytes handed to `take` piece by piece, in order, with the same failures; a
@@ -96,8 +99,8 @@ class Files {
 
  private:
   ResolvedPath Resolve(std::string_view path) const;
-  // ReadBytes, with the host path it read in `host`.
-  std::string ReadBytes(std::string_view path, ReadLimit limit, std::string& host) const;
+  // Resolve for a path whose RememberedHostPath has just failed to open with `error`.
+  ResolvedPath ResolveAfter(std::string_view path, int error) const;
 
   FileSystem& host_;
   DriveMap drives_;

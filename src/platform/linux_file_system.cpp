@@ -40,7 +40,13 @@ constexpr size_t kReadPiece = 64 * 1024;
 // when opened goes in `size`, when given.
 int OpenRegularFile(const std::string& path, int flags, int& error, uint64_t* size = nullptr) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+  if (::stat(path.c_str(), &status) != 0) {
+    // Nothing there, and nothing to be made: open() could only say the same.
+    if ((flags & O_CREAT) == 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      error = errno;
+      return -1;
+    }
+  } else if (!S_ISREG(status.st_mode)) {
     error = S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
     return -1;
   }
@@ -215,12 +221,15 @@ int LinuxFileSystem::ReadFile(const std::string& path, std::string& contents, si
 int LinuxFileSystem::ReadFilePieces(const std::string& path, size_t limit,
                                     const std::function<void(std::string_view)>& take) {
   int error = 0;
-  const int descriptor = OpenRegularFile(path, O_RDONLY, error);
+  uint64_t size = 0;
+  const int descriptor = OpenRegularFile(path, O_RDONLY, error, &size);
   if (descriptor < 0) return error;
   // Fresh memory costs a page fault a page: a buffer of its own for a file of a
   // megabyte would cost more than reading it.
   const std::unique_ptr<char[]> buffer(new char[kReadPiece]);
   for (size_t got = 0; got < limit;) {
+    // A short read at the size the file was found to have is its end, as in ReadFile.
+    if (got == size && got % kReadPiece != 0) break;
     const ssize_t count = ::read(descriptor, buffer.get(), std::min(kReadPiece, limit - got));
     if (count < 0) {
       if (errno == EINTR) continue;

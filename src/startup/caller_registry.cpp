@@ -56,9 +56,10 @@ std::optional<std::string> RegisterCaller(call::DoorCall& call) {
 }
 
 std::optional<call::NextScreen> CheckLockOut(call::DoorCall& call) {
-  if (call::ProbeFile(call.files, kLockOutFile) == call::Presence::kAbsent) return std::nullopt;
-  platform::LineReader list =
-      call.files.OpenForReading(kLockOutFile, platform::LineBreaks::kCrLfOrLf, kLockOutLimit);
+  const std::optional<call::ProbedFile> file =
+      call::ReadIfPresent(call.files, kLockOutFile, kLockOutLimit);
+  if (!file) return std::nullopt;
+  platform::LineReader list(file->bytes, platform::LineBreaks::kCrLfOrLf, file->host);
   const std::string name = platform::UpperCase(call.caller.CallerName);
   while (!list.AtEnd()) {
     const std::string entry = platform::UpperCase(list.ReadLine());
