@@ -121,6 +121,7 @@ CallHarness::CallHarness(Options options)
         return std::make_unique<LineProxy>(line_);
       }) {
   screen_.SetClearListener([this] { NoteStatusRow(); });
+  line_.carrier_polled_ = options_.carrier_polled;
 }
 
 CallHarness::~CallHarness() = default;
@@ -286,6 +287,7 @@ bool CallHarness::Deliver() {
 
 void CallHarness::DoorWaits(std::span<const platform::WaitSource> sources, int max_ticks) {
   ++waits_;
+  if (on_wait) on_wait(max_ticks);
   if (SourceReady(sources)) return;
   // One step per wait, so each arrives as the door gets round to it.
   if (Deliver()) return;

@@ -58,6 +58,7 @@ class FakeLine final : public serial::LineDriver {
   void Close() override { ++closes_; }
   int WaitDescriptor() const override;
   int OutputWaitDescriptor() const override;
+  bool CarrierPolled() const override { return carrier_polled_; }
 
   // Moves what has arrived into the line's buffer, as a real line's read does.
   void TakeIn();
@@ -73,6 +74,8 @@ class FakeLine final : public serial::LineDriver {
   std::vector<uint64_t> send_times_;  // waited ticks at each send
   std::vector<DtrChange> dtr_changes_;
   bool carrier_lost_ = false;
+  // A line like a modem's, whose carrier is known only by asking.
+  bool carrier_polled_ = false;
   int closes_ = 0;
 
  private:
@@ -103,6 +106,7 @@ class CallHarness {
     std::string caller_name = "Jane Doe";
     std::string baud_text = "38400 Baud";
     uint32_t start_ticks = TicksAt(14, 0, 0);
+    bool carrier_polled = false;  // a line whose carrier is known only by asking (DCD)
   };
   CallHarness();
   explicit CallHarness(Options options);
@@ -128,6 +132,11 @@ class CallHarness {
 
   // The sysop's shell for Alt-J; none unless a test gives one.
   platform::Shell* shell = nullptr;
+
+  // Called each time the door waits for input or for its line, before the wait, with
+  // the longest the door means to sleep: what the door has shown so far is what the
+  // sysop sees until it wakes.
+  std::function<void(int max_ticks)> on_wait;
 
   // Changes to the tables before the kit starts.
   std::function<void(doorkit::DoorMessages&, doorkit::DoorSettings&)> tune_tables;
