@@ -1,5 +1,5 @@
-// What the door's screens share for the length of a call: the kit, the files, the
-// caller and the door's home. Every screen takes it and hands the call on by returning
+// What the door's screens share for the length of a call: the kit, the files, the wall
+// clock, the caller and the door's home. Every screen takes it and hands the call on by returning
 // the next screen (next_screen.hpp); one loop runs them and none calls another.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "call/caller_record.hpp"
 #include "doorkit/control/door_kit.hpp"
 #include "platform/files.hpp"
+#include "platform/wall_clock.hpp"
 
 namespace hgp::call {
 
@@ -19,6 +20,7 @@ using TellSysop = std::function<void(const std::string& message)>;
 struct DoorCall {
   doorkit::DoorKit& kit;
   platform::Files& files;
+  const platform::WallClock& wall_clock;  // the dates and times written into files
   CallerRecord& caller;
   std::string door_path;  // DoorPath: upper-cased, no trailing backslash; empty before set-up
   std::string sysop_name;

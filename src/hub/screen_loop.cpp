@@ -5,6 +5,9 @@
 
 #include <variant>
 
+#include "adverts/browse_screen.hpp"
+#include "adverts/delete_advert_screens.hpp"
+#include "adverts/post_advert_screen.hpp"
 #include "hub/hub_screens.hpp"
 
 namespace hgp::hub {
@@ -18,32 +21,43 @@ struct Screens : Visits... {
 template <class... Visits>
 Screens(Visits...) -> Screens<Visits...>;
 
-// FIXME: the adverts and mail screens come next; until then each says so and the
-// menu comes back.
-call::NextScreen NotOpenYet(call::DoorCall& call) {
+// FIXME: the mail screens come next; until then each says so and the call goes on
+// where it would have gone without them.
+call::NextScreen NotOpenYet(call::DoorCall& call, call::NextScreen then = call::MainMenu{}) {
   call.kit.PrintLine("");
   call.kit.PrintLine("That part of Haggleport is not open yet.");
   call.kit.Pause(2);
-  return call::MainMenu{};
+  return then;
+}
+
+// Where a message's writer hands the call once the message is saved.
+call::NextScreen ReturnsTo(const call::WriteMessage& message) {
+  return std::visit([](const auto& screen) -> call::NextScreen { return screen; },
+                    message.returns_to);
 }
 
 }  // namespace
 
 void RunScreens(call::DoorCall& call, call::NextScreen next) {
   for (;;) {
-    next = std::visit(Screens{
-                          [&](const call::MainMenu&) { return MainMenu(call); },
-                          [&](const call::Help&) { return HelpScreen(call); },
-                          [&](const call::Exit&) -> call::NextScreen { ExitScreen(call); },
-                          [&](const call::PostAdvert&) { return NotOpenYet(call); },
-                          [&](const call::ChooseAreaToBrowse&) { return NotOpenYet(call); },
-                          [&](const call::Browse&) { return NotOpenYet(call); },
-                          [&](const call::DeleteFromBrowse&) { return NotOpenYet(call); },
-                          [&](const call::DeleteByNumber&) { return NotOpenYet(call); },
-                          [&](const call::ReadMail&) { return NotOpenYet(call); },
-                          [&](const call::WriteMessage&) { return NotOpenYet(call); },
-                      },
-                      next);
+    next = std::visit(
+        Screens{
+            [&](const call::MainMenu&) { return MainMenu(call); },
+            [&](const call::Help&) { return HelpScreen(call); },
+            [&](const call::Exit&) -> call::NextScreen { ExitScreen(call); },
+            [&](const call::PostAdvert&) { return adverts::PostAdvertScreen(call); },
+            [&](const call::ChooseAreaToBrowse&) {
+              return adverts::ChooseAreaToBrowseScreen(call);
+            },
+            [&](const call::Browse& browse) { return adverts::BrowseScreen(call, browse); },
+            [&](const call::DeleteFromBrowse& on) {
+              return adverts::DeleteFromBrowseScreen(call, on);
+            },
+            [&](const call::DeleteByNumber&) { return adverts::DeleteByNumberScreen(call); },
+            [&](const call::ReadMail&) { return NotOpenYet(call); },
+            [&](const call::WriteMessage& message) { return NotOpenYet(call, ReturnsTo(message)); },
+        },
+        next);
   }
 }
 

@@ -217,6 +217,9 @@ class Session {
 
   // Runs until the sysop leaves or the call ends; how it ended, for the sysop.
   std::string Run() {
+    // What came in the read that brought the door's answer (the roles, the first screen)
+    // is taken now: the socket will not say it is there.
+    if (!TakeMessages()) return ended_;
     for (;;) {
       int due = console_->Present(screen_);
       if (due < 0 || due > kMeasureMilliseconds) due = kMeasureMilliseconds;

@@ -95,7 +95,11 @@ std::vector<std::string> ListingDirectories(const Places& places) {
             std::string(kUserRuntimeRoot) + "/" + user + "/" + std::string(kOwnDirectory));
   }
   for (const std::string& name : Entries(places.temporary_directory)) {
-    if (name.starts_with(kTemporaryPrefix)) {
+    // Only a user's own directory (haggleport-UID), not whatever else has the prefix.
+    const std::string_view user = std::string_view(name).substr(
+        name.starts_with(kTemporaryPrefix) ? kTemporaryPrefix.size() : name.size());
+    if (!user.empty() &&
+        std::all_of(user.begin(), user.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       AddOnce(directories, places.temporary_directory + "/" + name);
     }
   }

@@ -23,6 +23,7 @@
 #include "platform/linux_file_system.hpp"
 #include "platform/linux_keyboard.hpp"
 #include "platform/linux_shell.hpp"
+#include "platform/linux_wall_clock.hpp"
 #include "platform/local_screen.hpp"
 #include "platform/monitor_client.hpp"
 #include "platform/monitor_listener.hpp"
@@ -228,9 +229,10 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
     seats.Add(monitors->keyboard(), monitors->shell());
   }
 
+  const platform::LinuxWallClock wall_clock;
   const doorkit::ExitReason ended = startup::RunCall(
       caller, doorkit::KitDevices{clock, screen, seats, serial, &seats.shell(), &facts}, files,
-      [&](const std::string& message) { sysop.report.Error(message); });
+      wall_clock, [&](const std::string& message) { sysop.report.Error(message); });
   if (monitors) monitors->Close(doorkit::DescribeExitReason(ended));
   // What went wrong in the call is written once the console is given back, below the
   // last of the call, where the sysop reads it.

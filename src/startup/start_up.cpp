@@ -63,13 +63,14 @@ call::NextScreen FirstScreen(call::DoorCall& call) {
 }  // namespace
 
 doorkit::ExitReason RunCall(call::CallerRecord& caller, const doorkit::KitDevices& devices,
-                            platform::Files& files, const call::TellSysop& tell_sysop) {
+                            platform::Files& files, const platform::WallClock& wall_clock,
+                            const call::TellSysop& tell_sysop) {
   const int multitasker = doorkit::DetectMultitasker();
   const doorkit::DoorMessages messages = BuildDoorMessages(KitFactsOf(caller), multitasker);
   const doorkit::DoorSettings settings = BuildDoorSettings();
 
   doorkit::DoorKit kit(devices);
-  call::DoorCall call{kit, files, caller, "", "", false, tell_sysop};
+  call::DoorCall call{kit, files, wall_clock, caller, "", "", false, tell_sysop};
   try {
     int driver_mode = 0, open_status = 0;
     kit.DoorInit(messages, settings, driver_mode, 2, open_status);

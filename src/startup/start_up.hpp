@@ -16,6 +16,7 @@ namespace hgp::startup {
 // sysop must hear of (a fatal error with its reason, a full registry) goes to
 // `tell_sysop`.
 doorkit::ExitReason RunCall(call::CallerRecord& caller, const doorkit::KitDevices& devices,
-                            platform::Files& files, const call::TellSysop& tell_sysop);
+                            platform::Files& files, const platform::WallClock& wall_clock,
+                            const call::TellSysop& tell_sysop);
 
 }  // namespace hgp::startup

@@ -50,7 +50,7 @@ TEST(FatalErrorScreen, ShowsTheNumberItIsGiven) {
   call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
   EXPECT_EQ(call.RunKit([&](doorkit::DoorKit& kit) {
     call.ClearSent();
-    call::DoorCall door{kit, files, caller, "/SRV/BBS/HGPORT", "", false};
+    call::DoorCall door{kit, files, call.wall_clock, caller, "/SRV/BBS/HGPORT", "", false};
     FatalErrorScreen(door, platform::kFileNotFound);
   }),
             ExitReason::kNormal);

@@ -144,7 +144,7 @@ TEST(MainMenu, AMissingPictureIsNamedInFullAndTheKeysStillWork) {
 }
 
 TEST(MainMenu, KeysOfScreensNotOpenYetSaySoAndTheMenuComesBack) {
-  for (const char* key : {"a", "V", "d", "C"}) {
+  for (const char* key : {"C", "c"}) {
     DoorHome home;
     platform::Files files = home.FilesIn();
     CallerRecord caller = CallerNamed("Jane Doe");
@@ -156,6 +156,21 @@ TEST(MainMenu, KeysOfScreensNotOpenYetSaySoAndTheMenuComesBack) {
     ASSERT_NE(note, std::string::npos) << key;
     EXPECT_LT(note, call.sent().rfind("<menu picture>")) << key;
   }
+}
+
+TEST(MainMenu, VAndNoAreaChosenBringTheMenuBackFreshlyDrawn) {
+  DoorHome home;
+  home.Add("HGPAREAS.CFG", "For Sale\r\n");
+  platform::Files files = home.FilesIn();
+  CallerRecord caller = CallerNamed("Jane Doe");
+  CallHarness call;
+  call.AfterSeeing("1.41.").Caller("v").AfterSeeing("Select Area: ").Caller("\r");
+  call.AfterSeeing("1.41.").Caller("q");
+  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+  const size_t asked = call.sent().find("Select Area: ");
+  ASSERT_NE(asked, std::string::npos);
+  EXPECT_NE(call.sent().find("\x1b[0m\x1b[2J" + std::string(testing::kMenuPicture), asked),
+            std::string::npos);
 }
 
 TEST(HelpScreen, IsSentOverTheMenuAndEnterBringsTheMenuBack) {

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <fstream>
 
 #include "platform/linux_clock.hpp"
+#include "platform/monitor_paths.hpp"
 #include "support/monitor_peer.hpp"
 #include "support/temp_directory.hpp"
 
@@ -535,6 +537,27 @@ TEST_F(MonitorListenerTest, InTheDoorsWaitOnlyAKeyEndsTheSleep) {
     }
     EXPECT_TRUE(peer.ReadLine(std::chrono::milliseconds(0))) << "served during the sleep";
   }
+}
+
+// Root's listing looks in every user's temporary directory, haggleport-UID, and in
+// nothing else that merely shares the prefix.
+TEST(MonitorPaths, RootListsEveryUsersTemporaryDirectoryAndNothingElse) {
+  testing::TempDirectory temporary;
+  for (const char* directory :
+       {"haggleport-0", "haggleport-1000", "haggleport-old", "haggleport-"}) {
+    std::filesystem::create_directory(temporary.path() / directory);
+  }
+  temporary.Write("haggleport-2000", "a file, not a directory");
+  temporary.Write("haggleport-fixed", "a program someone left here");
+  const monitor::Places places{"", temporary.str(), 0};
+  std::vector<std::string> listed;
+  for (const std::string& directory : monitor::ListingDirectories(places)) {
+    if (directory.starts_with(temporary.str())) listed.push_back(directory);
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_THAT(listed, ::testing::ElementsAre(temporary.str() + "/haggleport-0",
+                                             temporary.str() + "/haggleport-1000",
+                                             temporary.str() + "/haggleport-2000"));
 }
 
 }  // namespace

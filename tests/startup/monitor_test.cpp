@@ -5,9 +5,12 @@
 // after every way out of a call, and cleared by a listing after a door that was killed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/cp437.hpp"
 #include "platform/monitor_protocol.hpp"
@@ -211,6 +215,68 @@ TEST_F(Monitor, TheSysopWatchesChatsShellsLeavesComesBackAndHangsUp) {
       testing::WaitFor([&] { return testing::ReadFileBytes(second_status) == "status=0\n"; }));
   EXPECT_THAT(pane->Capture(false), HasSubstr("haggleport: the call has ended (sysop hang-up)."));
   EXPECT_TRUE(NoSocketLeft());
+}
+
+// A busy door's answer can reach a monitor that was slow to read it all in one piece:
+// the greeting, the call, the roles and the first screen in one read. What came with the
+// greeting is drawn at once, not when the door next has something to send.
+TEST_F(Monitor, WhatCameInOnePieceWithTheAnswerIsDrawnAtOnce) {
+  if (!TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
+  namespace monitor = platform::monitor;
+  const std::string path = scratch_.str() + "/door.sock";
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+
+  platform::LocalScreen screen;
+  screen.WriteAt("Sent with the answer", 3, 5, 0x0E);
+  platform::LocalScreen copy;
+  const std::string frame = monitor::EncodeFrame(copy, screen, monitor::FrameKind::kWholeScreen);
+  monitor::CallInfo info;
+  info.pid = getpid();
+  info.caller_name = "Jane Doe";
+  const std::string greeting =
+      monitor::GreetingLine(monitor::DoorGreeting{}) +
+      monitor::EncodeMessage(monitor::MessageType::kInfo, monitor::EncodeCallInfo(info));
+  const std::string everything =
+      greeting +
+      monitor::EncodeMessage(monitor::MessageType::kRole,
+                             monitor::EncodeRole(monitor::Role{true, 1, 1, 1})) +
+      monitor::EncodeMessage(monitor::MessageType::kFrame, frame);
+  ASSERT_LT(everything.size(), 8000u) << "small enough to come in the monitor's first read";
+
+  // The listing's connection, then the attaching one, each answered in one send; the
+  // attached one is held open, saying nothing more, until the test has looked.
+  int attached = -1;
+  std::thread door([&] {
+    for (const bool attach : {false, true}) {
+      pollfd waiting{listener, POLLIN, 0};
+      if (poll(&waiting, 1, 10000) != 1) return;
+      const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      std::string line;
+      char byte = 0;
+      while (line.find('\n') == std::string::npos && recv(peer, &byte, 1, 0) == 1) line += byte;
+      const std::string& answer = attach ? everything : greeting;
+      send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
+      if (!attach) {
+        close(peer);
+      } else {
+        attached = peer;
+      }
+    }
+  });
+  const std::string status = scratch_.str() + "/status";
+  std::unique_ptr<TmuxPane> pane = MonitorPane("--monitor-socket=" + path, status);
+  EXPECT_TRUE(pane->Shows(3, "    Sent with the answer", 5000)) << pane->Capture(false);
+  EXPECT_TRUE(pane->Shows(kRows, "Monitor 1 (monitors attached: 1): you type.", 1000));
+  door.join();
+  if (attached >= 0) close(attached);  // the call has ended, as far as the monitor knows
+  EXPECT_TRUE(testing::WaitFor([&] { return testing::ReadFileBytes(status) == "status=0\n"; }));
+  close(listener);
 }
 
 TEST_F(Monitor, TheCallerHangingUpEndsTheShellRunningAtTheMonitor) {

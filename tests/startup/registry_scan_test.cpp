@@ -139,7 +139,7 @@ TEST(RegistryScan, AWholeRegistryOnARealDiskIsReadInPieces) {
     testing::CallHarness harness;
     std::optional<std::string> given;
     harness.RunKit([&](doorkit::DoorKit& kit) {
-      call::DoorCall call{kit, files, caller, "", "", false, [](const std::string&) {}};
+      call::DoorCall call{kit, files, harness.wall_clock, caller, "", "", false};
       given = RegisterCaller(call);
     });
     const bool is_new = name == "Jane Doe";

@@ -245,7 +245,7 @@ TEST(Registry, NodesRegisteringAtOnceGetDifferentNumbers) {
       CallHarness call;
       int number = 255;
       call.RunKit([&](doorkit::DoorKit& kit) {
-        call::DoorCall door{kit, files, caller, "", "", false};
+        call::DoorCall door{kit, files, call.wall_clock, caller, "", "", false};
         number = std::stoi(RegisterCaller(door).value_or("255"));
       });
       _exit(number - 200);

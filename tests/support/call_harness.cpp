@@ -361,7 +361,7 @@ namespace hgp::testing {
 
 doorkit::ExitReason CallHarness::RunCall(call::CallerRecord& caller, platform::Files& files) {
   return startup::RunCall(caller, doorkit::KitDevices{clock_, screen_, keyboard_, serial_, shell},
-                          files,
+                          files, wall_clock,
                           [this](const std::string& message) { told_sysop_.push_back(message); });
 }
 

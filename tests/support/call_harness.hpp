@@ -27,6 +27,7 @@
 #include "serial/serial_driver.hpp"
 #include "startup/kit_tables.hpp"
 #include "support/fake_keyboard.hpp"
+#include "support/fixed_wall_clock.hpp"
 
 namespace hgp::testing {
 
@@ -129,6 +130,10 @@ class CallHarness {
   CallHarness& Signal(int signal_number);  // the BBS signals the door
   // Several signals raised together, before the door looks at any of them.
   CallHarness& SignalsAtOnce(std::initializer_list<int> signal_numbers);
+
+  // The date and time the door writes into files (05-17-2024 14:00:00 unless a test sets
+  // it); the call's own clock is the fake one below, which this does not follow.
+  FixedWallClock wall_clock;
 
   // The sysop's shell for Alt-J; none unless a test gives one.
   platform::Shell* shell = nullptr;

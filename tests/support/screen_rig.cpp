@@ -1,5 +1,7 @@
 #include "support/screen_rig.hpp"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 #include "startup/kit_tables.hpp"
@@ -16,6 +18,7 @@ ScreenRig::ScreenRig(std::string_view caller_name)
       }) {
   caller.CallerNumber = "001";
   clock_.after_wait = [this] { line_.DoorWaits(); };
+  line_.now = [this] { return clock_.ticks(); };
 }
 
 ScreenRig& ScreenRig::Types(std::string_view keys) {
@@ -34,12 +37,14 @@ std::optional<call::NextScreen> ScreenRig::Run(
     startup::ReplaceStartUpMessages(kit);
     line_.ClearSent();
     platform::Files files = home.FilesIn(start_directory);
-    call::DoorCall call{kit, files, caller, door_path, sysop_name, quiet_menu};
+    call::DoorCall call{kit, files, wall_clock, caller, door_path, sysop_name, quiet_menu};
     started_at_ = clock_.ticks();
     call::NextScreen next = screen(call);
+    ended_at_ = clock_.ticks();
     quiet_menu = call.quiet_menu;
     return next;
   } catch (const doorkit::DoorExit& exit) {
+    ended_at_ = clock_.ticks();
     exit_reason_ = exit.reason;
     return std::nullopt;
   }
@@ -49,6 +54,16 @@ std::string ScreenRig::Row(int row) const {
   std::string text = screen_.RowText(row);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+double ScreenRig::SecondsAfter(std::string_view text) const {
+  const size_t found = sent().find(text);
+  if (found == std::string::npos || text.empty()) {
+    ADD_FAILURE() << ::testing::PrintToString(std::string(text)) << " was never sent";
+    return -1;
+  }
+  const uint64_t sent_at = line_.TicksWhenSent(found + text.size() - 1);
+  return static_cast<double>(ended_at_ - sent_at) / platform::kTicksPerSecond;
 }
 
 double ScreenRig::ElapsedSeconds() const {

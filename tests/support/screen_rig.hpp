@@ -23,6 +23,7 @@
 #include "platform/local_screen.hpp"
 #include "serial/serial_driver.hpp"
 #include "support/door_home.hpp"
+#include "support/fixed_wall_clock.hpp"
 #include "support/scripted_line.hpp"
 #include "support/still_clock.hpp"
 
@@ -49,6 +50,7 @@ class ScreenRig {
   std::string door_path = "/SRV/BBS/HGPORT";
   std::string sysop_name = "JOHN SMITH";
   bool quiet_menu = false;
+  FixedWallClock wall_clock;  // 05-17-2024 14:00:00 unless a test sets it
   std::string start_directory = std::string(DoorHome::kHome);  // a host path
 
   // Everything the caller was sent, from the screen's start (the kit's own start-up
@@ -60,6 +62,9 @@ class ScreenRig {
   std::optional<doorkit::ExitReason> exit_reason() const { return exit_reason_; }
   // Seconds of still-clock time the screen spent, its pauses included.
   double ElapsedSeconds() const;
+  // Seconds of still-clock time from the send that ended the first `text` sent to the
+  // screen's end: the pause after a notice. Fails the test when the text was never sent.
+  double SecondsAfter(std::string_view text) const;
 
  private:
   StillClock clock_;
@@ -69,6 +74,7 @@ class ScreenRig {
   serial::SerialDriver serial_;
   std::optional<doorkit::ExitReason> exit_reason_;
   uint64_t started_at_ = 0;
+  uint64_t ended_at_ = 0;
 };
 
 }  // namespace hgp::testing

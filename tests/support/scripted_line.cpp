@@ -21,8 +21,18 @@ uint8_t ScriptedLine::ReadChar() {
 
 void ScriptedLine::Send(std::string_view bytes) {
   if (hung_up_) return;
+  if (now) send_ticks_.emplace_back(sent_.size(), now());
   sent_.append(bytes);
   taken_ += bytes.size();
+}
+
+uint64_t ScriptedLine::TicksWhenSent(size_t offset) const {
+  uint64_t ticks = 0;
+  for (const auto& [start, at] : send_ticks_) {
+    if (start > offset) break;
+    ticks = at;
+  }
+  return ticks;
 }
 
 }  // namespace hgp::testing

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "serial/line_driver.hpp"
 
@@ -22,7 +24,14 @@ class ScriptedLine final : public serial::LineDriver {
   void DoorWaits();
 
   const std::string& sent() const { return sent_; }
-  void ClearSent() { sent_.clear(); }
+  void ClearSent() {
+    sent_.clear();
+    send_ticks_.clear();
+  }
+  // The time each send went out, from `now` when it is set: the ticks of the send that
+  // carried the byte at `offset` of sent(), 0 when there is none.
+  std::function<uint64_t()> now;
+  uint64_t TicksWhenSent(size_t offset) const;
   bool hung_up() const { return hung_up_; }
 
   bool CarrierLost() override { return hung_up_ && input_.empty(); }
@@ -42,6 +51,7 @@ class ScriptedLine final : public serial::LineDriver {
   std::deque<std::string> batches_;
   std::deque<uint8_t> input_;
   std::string sent_;
+  std::vector<std::pair<size_t, uint64_t>> send_ticks_;  // where in sent_ each send began
   uint64_t taken_ = 0;
   bool hung_up_ = false;
 };

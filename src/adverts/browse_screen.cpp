@@ -1,0 +1,96 @@
+#include "adverts/browse_screen.hpp"
+
+#include <optional>
+#include <string>
+
+#include "adverts/advert_store.hpp"
+#include "adverts/area_selection.hpp"
+#include "platform/text.hpp"
+
+namespace hgp::adverts {
+
+namespace {
+
+// A label in green, then its value in grey.
+void LabelledLine(doorkit::DoorKit& kit, std::string_view label, std::string_view value) {
+  kit.SetColour(10, 0);
+  kit.PrintText(label);
+  kit.SetColour(7, 0);
+  kit.PrintLine(value);
+}
+
+void DrawAdvert(doorkit::DoorKit& kit, int number, const AdvertRecord& advert) {
+  kit.ClearScreen();
+  // A bar over the whole first row that runs 11 cells into the second, and the number
+  // written over its start.
+  kit.SetColour(1, 7);
+  kit.PrintLine(std::string(91, ' '));
+  kit.CursorTo(1, 1);
+  kit.PrintLine("#" + std::to_string(number) + " <-- Advert ID Number.");
+  LabelledLine(kit, "Date Posted...: ", advert.date_posted);
+  LabelledLine(kit, "Users Alias...: ", advert.poster_alias);
+  LabelledLine(kit, "Name Of Item..: ", advert.item_name);
+  LabelledLine(kit, "Price Of Item.: ", advert.price);
+  kit.SetColour(15, 1);
+  const std::string bar = "Advert Information:";
+  kit.PrintLine(bar + std::string(80 - bar.size(), ' '));
+  kit.SetColour(7, 0);
+  for (const std::string& line : advert.description) {
+    if (!line.empty()) kit.PrintLine(line);
+  }
+  kit.PrintLine("");
+  kit.SetColour(15, 1);
+  kit.PrintText("(R) Reply To Advert, (N) Next Advert, (D)elete Advert, (S/Q) Quit To Main Menu: ");
+  kit.SetColour(7, 0);
+}
+
+call::NextScreen EndOfList(doorkit::DoorKit& kit) {
+  kit.PrintLine("");
+  kit.SetColour(7, 0);
+  kit.PrintLine("There Are No More Adverts/No Adverts In This Area.");
+  kit.SetColour(3, 0);
+  kit.PrintLine("");
+  kit.PrintText("Press Enter To Continue: ");
+  // Any key will do.
+  while (kit.PollKey().empty()) {
+  }
+  kit.PrintLine("");
+  return call::MainMenu{};
+}
+
+}  // namespace
+
+call::NextScreen ChooseAreaToBrowseScreen(call::DoorCall& call) {
+  const AreaChoice choice = SelectArea(call);
+  if (choice.area_key.empty()) return choice.otherwise;
+  return call::Browse{choice.area_key, 0};
+}
+
+call::NextScreen BrowseScreen(call::DoorCall& call, const call::Browse& browse) {
+  doorkit::DoorKit& kit = call.kit;
+  AdvertStore store(call.files, call.door_path);
+  kit.ClearScreen();
+  kit.PrintLine("Searching For Adverts...");
+  const std::optional<int> number = store.NextAdvert(browse.area_key, browse.position);
+  if (!number) return EndOfList(kit);
+  const std::string file = AdvertStore::FileName(browse.area_key, *number);
+  const std::optional<AdvertRecord> advert = store.Read(file);
+  // An advert cut short within its first six lines ends the browse.
+  if (!advert) return call::MainMenu{};
+
+  DrawAdvert(kit, *number, *advert);
+  const call::Browse after_this{browse.area_key, *number};
+  for (;;) {
+    const std::string key = platform::UpperCase(kit.ReadKey());
+    if (key == "R") {
+      return call::WriteMessage::ReplyToAdvert(advert->poster_number, advert->item_name,
+                                               after_this);
+    }
+    if (key == "N" || key == "\r") return after_this;
+    if (key == "S" || key == "Q") return call::MainMenu{};
+    if (key == "D") return call::DeleteFromBrowse{after_this, file, advert->poster_alias};
+    // Any other key: nothing, not even a redraw.
+  }
+}
+
+}  // namespace hgp::adverts

@@ -1,0 +1,91 @@
+#include "adverts/delete_advert_screens.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "adverts/advert_store.hpp"
+#include "adverts/area_selection.hpp"
+#include "adverts/refused_delete_log.hpp"
+#include "call/probe_file.hpp"
+#include "call/screen_file.hpp"
+#include "platform/text.hpp"
+#include "platform/text_numbers.hpp"
+
+namespace hgp::adverts {
+
+namespace {
+
+constexpr std::string_view kDeleted = "Advert Deleted!";
+constexpr std::string_view kDenied = "You Do Not Own This Advert. Delete Access Is Denied.";
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "That Advert Was Not Found." and back to the menu.
+call::NextScreen NotFound(doorkit::DoorKit& kit) {
+  kit.PrintLine("");
+  kit.PrintLine("That Advert Was Not Found.");
+  kit.Pause(4);
+  return call::MainMenu{};
+}
+
+}  // namespace
+
+call::NextScreen DeleteFromBrowseScreen(call::DoorCall& call, const call::DeleteFromBrowse& on) {
+  doorkit::DoorKit& kit = call.kit;
+  kit.SetColour(7, 0);
+  // Blanks count here: the alias and line 3 as they stand, case aside.
+  if (call.caller.SysopMode || platform::SameIgnoringCase(call.caller.Alias, on.poster_alias)) {
+    AdvertStore(call.files, call.door_path).Remove(on.advert_file);
+    kit.PrintLine("");
+    kit.PrintLine(kDeleted);
+    kit.Pause(1);
+    return on.browse;
+  }
+  // Logged before anything is shown: a print can end the call.
+  LogRefusedDelete(call);
+  kit.ClearScreen();
+  kit.PrintLine(kDenied);
+  kit.RemoteBell();
+  kit.Pause(4);
+  return on.browse;
+}
+
+call::NextScreen DeleteByNumberScreen(call::DoorCall& call) {
+  doorkit::DoorKit& kit = call.kit;
+  const AreaChoice area = SelectArea(call);
+  if (area.area_key.empty()) return area.otherwise;
+  call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-KILL.ANS");
+  std::string typed;
+  int length = 3;
+  kit.InputLine("Enter Number Of Advert To Delete (Eg: 01): ", typed, 7, 0, length);
+  const std::string_view entry = platform::TrimBlanks(typed);
+  // Nothing, 0, 000 and letters: back to the menu without a word.
+  const int32_t number = platform::ReadRoundedNumber(entry);
+  if (number == 0) return call::MainMenu{};
+  // Only digits name an advert (1, 01 and 001 the same one).
+  if (!AllDigits(entry)) return NotFound(kit);
+  AdvertStore store(call.files, call.door_path);
+  const std::string file = AdvertStore::FileName(area.area_key, number);
+  if (call::ProbeFile(call.files, store.PathOf(file)) == call::Presence::kAbsent) {
+    return NotFound(kit);
+  }
+  // Here blanks around either name do not count.
+  const std::string owner = platform::UpperCase(platform::TrimBlanks(store.ReadOwner(file)));
+  const bool allowed = call.caller.SysopMode ||
+                       owner == platform::UpperCase(platform::TrimBlanks(call.caller.Alias));
+  // The file's part is done before anything is shown: a print can end the call.
+  if (allowed) {
+    store.Remove(file);
+  } else {
+    LogRefusedDelete(call);
+  }
+  kit.PrintLine("");
+  kit.PrintLine("");
+  kit.PrintLine(allowed ? kDeleted : kDenied);
+  kit.Pause(2);
+  return call::MainMenu{};
+}
+
+}  // namespace hgp::adverts

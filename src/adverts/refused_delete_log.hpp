@@ -1,0 +1,20 @@
+// The sysop's log of refused deletions, !BADPASS.LOG in the door's home: one line a
+// refusal, who and when, never which advert. Nodes append to it at the same moments, so
+// each line goes in one write to the end of the file and is never torn or overwritten.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "call/door_call.hpp"
+#include "platform/wall_clock.hpp"
+
+namespace hgp::adverts {
+
+// "Jane Doe 14:03:09 05-17-2024 User Attempted To Delete Advert."
+std::string RefusedDeleteLine(std::string_view caller_name, const platform::DateAndTime& when);
+
+// Adds the line for the caller of `call`, now, making the log when it is missing.
+void LogRefusedDelete(call::DoorCall& call);
+
+}  // namespace hgp::adverts

@@ -1,0 +1,317 @@
+// Adverts through the door's own program, as a board runs it: callers on a socket line
+// whose terminal is libvterm, several doors at once on one home, and a home on a disk
+// that is full. What the files hold afterwards is read from the disk.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/caller_terminal.hpp"
+#include "support/door_process.hpp"
+#include "support/drop_files.hpp"
+#include "support/temp_directory.hpp"
+
+namespace hgp::adverts {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DoorProcess;
+using testing::DoorStart;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using testing::TempDirectory;
+
+constexpr std::string_view kBrowsePrompt = "(S/Q) Quit To Main Menu: ";
+constexpr std::string_view kNumberQuestion = "Enter Number Of Advert To Delete (Eg: 01): ";
+constexpr std::string_view kDenied = "You Do Not Own This Advert. Delete Access Is Denied.";
+
+// Today's date as the door writes it, on the machine's own clock.
+std::string Today() {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
+std::vector<std::string> Names(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> CrLfLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  if (start != bytes.size()) lines.push_back(bytes.substr(start) + "<no CR LF>");
+  return lines;
+}
+
+// A home as the sysop leaves it, with two areas, on `root` (a fresh directory by default).
+class AdvertCalls : public ::testing::Test {
+ protected:
+  void MakeHome(const TempDirectory& home) {
+    testing::MakeConfiguredHome(home, fs::path(HGP_SOURCE_DIR) / "screens");
+    home.Write("HGPAREAS.CFG", "For Sale\r\nWanted\r\n");
+  }
+  void SetUp() override { MakeHome(home_); }
+
+  // A door for the caller `name` (alias `alias`), started from a node directory of its own.
+  DoorProcess Start(const std::string& name, const std::string& alias) {
+    const std::string node = "node-" + std::to_string(nodes_++);
+    const fs::path drop_file =
+        home_.Write(node + "/DOOR.SYS", testing::DoorSysFile({.name = name, .alias = alias}));
+    DoorStart start;
+    start.program = HGP_PROGRAM;
+    start.arguments = {"--home=" + home_.str(), drop_file.string()};
+    start.directory = (home_.path() / node).string();
+    return DoorProcess::Start(start);
+  }
+  // Through the start-up screen's prompt to the menu.
+  static void ReachMenu(DoorProcess& door) {
+    ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received() << door.ErrorOutput();
+    door.Send("\r");
+    ASSERT_TRUE(door.ReadUntil("1.41.")) << door.received() << door.ErrorOutput();
+  }
+  // Each step: what to wait for, then what to type.
+  static void Steps(DoorProcess& door,
+                    std::initializer_list<std::pair<std::string_view, std::string_view>> steps) {
+    for (const auto& [wait_for, type] : steps) {
+      ASSERT_TRUE(door.ReadUntil(wait_for))
+          << "waiting for " << wait_for << ": " << door.received() << door.ErrorOutput();
+      door.Send(type);
+    }
+  }
+  static void LeaveByQ(DoorProcess& door) {
+    Steps(door, {{"1.41.", "q"}, {"Enter: ", "\r"}});
+    ASSERT_TRUE(door.ReadUntil("Please Wait While The BBS Reloads...")) << door.received();
+    EXPECT_EQ(door.WaitForExit(), 0) << door.ErrorOutput();
+  }
+  std::string Log() {
+    return fs::exists(home_.path() / "!BADPASS.LOG") ? home_.Read("!BADPASS.LOG") : "";
+  }
+
+  TempDirectory home_;
+  int nodes_ = 0;
+};
+
+TEST_F(AdvertCalls, ACallerPostsBrowsesAndDeletesByNumberAndAnotherIsRefusedAndLogged) {
+  {
+    DoorProcess jane = Start("Jane Doe", "Jane");
+    ReachMenu(jane);
+    Steps(jane, {{"", "a"},
+                 {"Select Area: ", "2\r"},
+                 {"Name Of Item...: ", "Sofa, large\r"},
+                 {"Price Of Item..: ", "$25 ONO\r"},
+                 {"Line 01/10: ", "Blue, three seats.\r"},
+                 {"Line 02/10: ", "\r"}});
+    ASSERT_TRUE(jane.ReadUntil("Advert Saved!")) << jane.received();
+    ASSERT_TRUE(fs::exists(home_.path() / "ADDS/_002_001.ADD"));
+    const std::string date = Today();
+    EXPECT_EQ(home_.Read("ADDS/_002_001.ADD"),
+              date + "\r\n1\r\nJANE\r\n001\r\nSofa, large\r\n$25 ONO\r\nBlue, three seats.\r\n");
+
+    // The browse, as the caller's terminal shows it.
+    Steps(jane, {{"1.41.", "v"}, {"Select Area: ", "2\r"}});
+    jane.Mark();
+    const size_t from = jane.received().size();
+    ASSERT_TRUE(jane.ReadUntil(kBrowsePrompt)) << jane.received();
+    testing::CallerTerminal terminal({.clear_homes = true});
+    terminal.Feed(jane.received().substr(from));
+    EXPECT_EQ(terminal.Text(1, 1, 24), "#1 <-- Advert ID Number.");
+    EXPECT_EQ(terminal.At(1, 80).background, 7) << "the bar over the first row";
+    EXPECT_EQ(terminal.Text(2, 1, 26), "Date Posted...: " + date);
+    EXPECT_EQ(terminal.At(2, 1).foreground, 10);
+    EXPECT_EQ(terminal.Text(3, 1, 20), "Users Alias...: JANE");
+    EXPECT_EQ(terminal.Text(4, 1, 27), "Name Of Item..: Sofa, large");
+    EXPECT_EQ(terminal.Text(5, 1, 23), "Price Of Item.: $25 ONO");
+    EXPECT_EQ(terminal.Text(6, 1, 19), "Advert Information:");
+    EXPECT_EQ(terminal.At(6, 80).background, 1);
+    EXPECT_EQ(terminal.Text(7, 1, 18), "Blue, three seats.");
+    EXPECT_THAT(terminal.Row(9), ::testing::StartsWith("(R) Reply To Advert, (N) Next Advert"));
+    Steps(jane, {{"", "n"}, {"Press Enter To Continue: ", " "}});
+    LeaveByQ(jane);
+  }
+  {
+    DoorProcess john = Start("John Roe", "John");
+    ReachMenu(john);
+    Steps(john, {{"", "d"}, {"Select Area: ", "2\r"}, {kNumberQuestion, "1\r"}});
+    ASSERT_TRUE(john.ReadUntil(kDenied)) << john.received();
+    LeaveByQ(john);
+    EXPECT_TRUE(fs::exists(home_.path() / "ADDS/_002_001.ADD")) << "still there";
+    EXPECT_THAT(Log(), MatchesRegex("John Roe [0-2][0-9]:[0-5][0-9]:[0-5][0-9] " +
+                                    std::string("[01][0-9]-[0-3][0-9]-20[0-9][0-9]") +
+                                    " User Attempted To Delete Advert\\.\r\n"));
+  }
+  {
+    DoorProcess jane = Start("Jane Doe", "Jane");
+    ReachMenu(jane);
+    Steps(jane, {{"", "d"}, {"Select Area: ", "2\r"}, {kNumberQuestion, "01\r"}});
+    ASSERT_TRUE(jane.ReadUntil("Advert Deleted!")) << jane.received();
+    LeaveByQ(jane);
+    EXPECT_THAT(Names(home_.path() / "ADDS"), ::testing::IsEmpty());
+    EXPECT_EQ(CrLfLines(Log()).size(), 1u) << "the owner's delete logs nothing";
+  }
+}
+
+// Sixteen doors at the question before the one that saves, or that refuses, and then
+// the caller of every one answering at the same moment.
+constexpr int kNodes = 16;
+
+TEST_F(AdvertCalls, SixteenDoorsPostingIntoOneAreaAtOnceLeaveSixteenWholeAdverts) {
+  std::vector<DoorProcess> doors;
+  for (int node = 0; node < kNodes; ++node) {
+    const std::string name = "Caller " + std::to_string(10 + node);
+    doors.push_back(Start(name, name));
+    ReachMenu(doors.back());
+    Steps(doors.back(), {{"", "a"},
+                         {"Select Area: ", "1\r"},
+                         {"Name Of Item...: ", "Item " + std::to_string(10 + node) + "\r"},
+                         {"Price Of Item..: ", "5\r"},
+                         {"Line 01/10: ", std::string(59, 'x') + "\r"}});
+    ASSERT_TRUE(doors.back().ReadUntil("Line 02/10: "));
+  }
+  for (DoorProcess& door : doors) door.Send("\r");
+  for (DoorProcess& door : doors) {
+    ASSERT_TRUE(door.ReadUntil("Advert Saved!")) << door.received() << door.ErrorOutput();
+  }
+  for (DoorProcess& door : doors) door.HangUp();
+  for (DoorProcess& door : doors) EXPECT_EQ(door.WaitForExit(), 0);
+  std::vector<std::string> expected_names;
+  for (int number = 1; number <= kNodes; ++number) {
+    expected_names.push_back("_001_0" + std::string(number < 10 ? "0" : "") +
+                             std::to_string(number) + ".ADD");
+  }
+  EXPECT_EQ(Names(home_.path() / "ADDS"), expected_names) << "no number twice, no temporary left";
+  std::set<std::string> items;
+  for (int number = 1; number <= kNodes; ++number) {
+    const std::vector<std::string> lines =
+        CrLfLines(home_.Read("ADDS/" + expected_names[number - 1]));
+    ASSERT_EQ(lines.size(), 7u) << expected_names[number - 1];
+    EXPECT_EQ(lines[1], std::to_string(number));
+    EXPECT_EQ(lines[2], "CALLER " + lines[4].substr(5)) << "its own poster's advert, whole";
+    EXPECT_EQ(lines[5], "$5");
+    EXPECT_EQ(lines[6], std::string(59, 'x'));
+    items.insert(lines[4]);
+  }
+  EXPECT_EQ(items.size(), static_cast<size_t>(kNodes)) << "every caller's advert is there";
+}
+
+TEST_F(AdvertCalls, SixteenRefusalsAtOnceLeaveSixteenWholeLogLines) {
+  home_.Write("ADDS/_001_001.ADD",
+              "05-01-2024\r\n1\r\nSOMEONE ELSE\r\n002\r\nLamp\r\n$5\r\nWorks.\r\n");
+  std::vector<DoorProcess> doors;
+  for (int node = 0; node < kNodes; ++node) {
+    const std::string name = "Caller " + std::to_string(10 + node);
+    doors.push_back(Start(name, name));
+    ReachMenu(doors.back());
+    Steps(doors.back(), {{"", "d"}, {"Select Area: ", "1\r"}});
+    ASSERT_TRUE(doors.back().ReadUntil(kNumberQuestion));
+  }
+  for (DoorProcess& door : doors) door.Send("1\r");
+  for (DoorProcess& door : doors) {
+    ASSERT_TRUE(door.ReadUntil(kDenied)) << door.received() << door.ErrorOutput();
+  }
+  for (DoorProcess& door : doors) door.HangUp();
+  for (DoorProcess& door : doors) EXPECT_EQ(door.WaitForExit(), 0);
+  const std::string log = Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+  std::set<std::string> callers;
+  for (const std::string& line : CrLfLines(log)) {
+    EXPECT_THAT(line, MatchesRegex("Caller [0-9]+ [0-9:]{8} [0-9-]{10} User Attempted To Delete "
+                                   "Advert\\."));
+    callers.insert(line.substr(0, line.find(' ', 7)));
+  }
+  EXPECT_EQ(CrLfLines(log).size(), static_cast<size_t>(kNodes));
+  EXPECT_EQ(callers.size(), static_cast<size_t>(kNodes));
+  EXPECT_TRUE(fs::exists(home_.path() / "ADDS/_001_001.ADD"));
+}
+
+// A small tmpfs of this test's own, in a mount namespace that only it and the doors it
+// starts can see, so nothing outlives the test whatever happens to it.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& at) : at_(at) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      error_ = std::string("no mount namespace of its own: ") + std::strerror(errno);
+      return;
+    }
+    if (mount("haggleport-test", at.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) {
+      error_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  const std::string& error() const { return error_; }
+  // Takes up every byte still free, to the last page.
+  void Fill() const {
+    std::ofstream filler(at_ / "FILLER.BIN", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+    filler.clear();
+    while (filler.write("f", 1) && filler.flush()) {
+    }
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// The home itself on the small disk, which the test fills once the caller is in.
+class AdvertCallsOnAFullDisk : public AdvertCalls {
+ protected:
+  void SetUp() override {
+    disk_.emplace(home_.path());
+    if (!disk_->error().empty()) GTEST_SKIP() << disk_->error();
+    MakeHome(home_);
+  }
+  std::optional<SmallDisk> disk_;  // let go before the home's directory
+};
+
+TEST_F(AdvertCallsOnAFullDisk, AnAdvertThatDoesNotFitIsErrorCode61AndLeavesNothing) {
+  DoorProcess jane = Start("Jane Doe", "Jane");
+  ReachMenu(jane);
+  disk_->Fill();
+  Steps(jane, {{"", "a"},
+               {"Select Area: ", "1\r"},
+               {"Name Of Item...: ", "Sofa\r"},
+               {"Price Of Item..: ", "25\r"},
+               {"Line 01/10: ", "Blue, three seats, some wear on the arms.\r"},
+               {"Line 02/10: ", "\r"},
+               {"Press Enter To Continue: ", "\r"}});
+  EXPECT_EQ(jane.WaitForExit(), 0) << jane.ErrorOutput();
+  testing::CallerTerminal terminal;
+  terminal.Feed(jane.received());
+  EXPECT_THAT(terminal.AllRows(), HasSubstr("Error Code: 61")) << terminal.AllRows();
+  EXPECT_THAT(jane.received(), ::testing::Not(HasSubstr("Saving Advert...")));
+  EXPECT_THAT(Names(home_.path() / "ADDS"), ::testing::IsEmpty()) << "no advert, not part of one";
+}
+
+}  // namespace
+}  // namespace hgp::adverts

@@ -1,0 +1,183 @@
+// Browsing: one advert drawn to the byte, the keys at its prompt, the order adverts come
+// in, and the end of the list.
+#include "adverts/browse_screen.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "call/door_call.hpp"
+#include "support/call_harness.hpp"
+#include "support/door_home.hpp"
+#include "support/screen_rig.hpp"
+
+namespace hgp::adverts {
+namespace {
+
+using call::NextScreen;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::ScreenRig;
+
+constexpr std::string_view kPrompt =
+    "(R) Reply To Advert, (N) Next Advert, (D)elete Advert, (S/Q) Quit To Main Menu: ";
+
+std::string Advert(std::string_view item, std::string_view description) {
+  return "05-01-2024\r\n1\r\nJOHN ROE\r\n002\r\n" + std::string(item) + "\r\n$5\r\n" +
+         std::string(description);
+}
+
+std::optional<NextScreen> Browse(ScreenRig& rig, int position, std::string_view area = "001") {
+  return rig.Run([&](call::DoorCall& call) {
+    return BrowseScreen(call, call::Browse{std::string(area), position});
+  });
+}
+
+TEST(BrowseScreen, DrawsTheAdvertWithItsBarsAndLabels) {
+  ScreenRig rig;
+  rig.home.Add("ADDS/_001_003.ADD",
+               "05-17-2024\r\n3\r\nJANE DOE\r\n001\r\nSofa, Large\r\n$25 ONO\r\n"
+               "Blue, three seats.\r\n\r\nCollect only.\r\n");
+  rig.Types("x");
+  Browse(rig, 0);
+  const std::string expected =
+      "\x1b[0m\x1b[2JSearching For Adverts...\r\n"
+      "\x1b[0m\x1b[2J\x1b[34m\x1b[47m" +
+      std::string(91, ' ') +
+      "\r\n"
+      "\x1b[1;1H#3 <-- Advert ID Number.\r\n"
+      "\x1b[1m\x1b[32m\x1b[40mDate Posted...: \x1b[0m\x1b[37m05-17-2024\r\n"
+      "\x1b[1m\x1b[32mUsers Alias...: \x1b[0m\x1b[37mJANE DOE\r\n"
+      "\x1b[1m\x1b[32mName Of Item..: \x1b[0m\x1b[37mSofa, Large\r\n"
+      "\x1b[1m\x1b[32mPrice Of Item.: \x1b[0m\x1b[37m$25 ONO\r\n"
+      "\x1b[1m\x1b[37m\x1b[44mAdvert Information:" +
+      std::string(61, ' ') +
+      "\r\n"
+      "\x1b[0m\x1b[37mBlue, three seats.\r\n"  // the empty line between is not shown
+      "Collect only.\r\n"
+      "\r\n"
+      "\x1b[1m\x1b[37m\x1b[44m" +
+      std::string(kPrompt) + "\x1b[0m\x1b[37m";
+  EXPECT_EQ(rig.sent(), expected);
+  EXPECT_EQ(rig.Row(2), "Date Posted...: 05-17-2024");
+  EXPECT_EQ(rig.screen().At(1, 1).attribute, 0x71) << "blue on grey";
+  EXPECT_EQ(rig.screen().At(2, 1).attribute, 0x0A) << "the label in green";
+  EXPECT_EQ(rig.screen().At(2, 17).attribute, 0x07) << "the value in grey";
+}
+
+struct KeyCase {
+  std::string keys;  // typed at the advert's prompt
+  NextScreen next;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.keys);
+}
+
+class BrowseKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(BrowseKeys, HandTheAdvertOnOrLeaveTheBrowse) {
+  ScreenRig rig;
+  rig.home.Add("ADDS/_004_009.ADD", Advert("Lamp", "Works.\r\n"));
+  rig.Types(GetParam().keys);
+  EXPECT_EQ(Browse(rig, 2, "004"), GetParam().next);
+  // Keys that do nothing draw nothing: the prompt is the last thing sent.
+  EXPECT_THAT(rig.sent(), EndsWith(std::string(kPrompt) + "\x1b[0m\x1b[37m"));
+}
+
+const call::Browse kAfterNine{"004", 9};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BrowseKeys,
+    ::testing::Values(KeyCase{"r", call::WriteMessage::ReplyToAdvert("002", "Lamp", kAfterNine)},
+                      KeyCase{"R", call::WriteMessage::ReplyToAdvert("002", "Lamp", kAfterNine)},
+                      KeyCase{"n", kAfterNine}, KeyCase{"N", kAfterNine}, KeyCase{"\r", kAfterNine},
+                      KeyCase{"s", call::MainMenu{}}, KeyCase{"S", call::MainMenu{}},
+                      KeyCase{"q", call::MainMenu{}}, KeyCase{"Q", call::MainMenu{}},
+                      KeyCase{"d", call::DeleteFromBrowse{kAfterNine, "_004_009.ADD", "JOHN ROE"}},
+                      KeyCase{"D", call::DeleteFromBrowse{kAfterNine, "_004_009.ADD", "JOHN ROE"}},
+                      // Anything else is dropped, a cursor key whole.
+                      KeyCase{"x \x1b[B7\x1bOPn", kAfterNine}));
+
+TEST(BrowseScreen, AShortAdvertShowsOnlyItsOwnLines) {
+  ScreenRig rig;
+  rig.home.Add("ADDS/_001_001.ADD", Advert("Sofa", "one\r\ntwo\r\nthree\r\n"));
+  rig.home.Add("ADDS/_001_002.ADD", Advert("Lamp", "only\r\n"));
+  rig.Types("n");
+  Browse(rig, 1);
+  EXPECT_THAT(rig.sent(), HasSubstr("Advert Information:" + std::string(61, ' ') +
+                                    "\r\n\x1b[0m\x1b[37monly\r\n\r\n\x1b[1m\x1b[37m\x1b[44m" +
+                                    std::string(kPrompt)));
+}
+
+TEST(BrowseScreen, AnAdvertOfSixLinesEndsTheBrowse) {
+  ScreenRig rig;
+  rig.home.Add("ADDS/_001_001.ADD", "05-17-2024\r\n1\r\nJANE\r\n001\r\nSofa\r\n$25\r\n");
+  rig.home.Add("ADDS/_001_002.ADD", Advert("Lamp", "Works.\r\n"));
+  EXPECT_EQ(Browse(rig, 0), NextScreen(call::MainMenu{}));
+  EXPECT_EQ(rig.sent(), "\x1b[0m\x1b[2JSearching For Adverts...\r\n") << "nothing more";
+}
+
+TEST(BrowseScreen, AnAreaWithNoAdvertsEndsAtOnceAndAnyKeyLeaves) {
+  ScreenRig rig;
+  rig.home.Add("ADDS/_002_001.ADD", Advert("Lamp", "Works.\r\n"));
+  rig.Types("x");
+  EXPECT_EQ(Browse(rig, 0), NextScreen(call::MainMenu{}));
+  EXPECT_EQ(rig.sent(),
+            "\x1b[0m\x1b[2JSearching For Adverts...\r\n"
+            "\r\nThere Are No More Adverts/No Adverts In This Area.\r\n"
+            "\x1b[36m\r\nPress Enter To Continue: \r\n");
+}
+
+TEST(BrowseScreen, AdvertsPast200AreNeverShown) {
+  ScreenRig rig;
+  rig.home.Add("ADDS/_001_200.ADD", Advert("Lamp", "Works.\r\n"));
+  rig.home.Add("ADDS/_001_201.ADD", Advert("Sofa", "Blue.\r\n"));
+  rig.Types("n");
+  EXPECT_EQ(Browse(rig, 0), NextScreen(call::Browse{"001", 200}));
+  EXPECT_THAT(rig.sent(), HasSubstr("#200 <-- Advert ID Number."));
+  ScreenRig next;
+  next.home.Add("ADDS/_001_201.ADD", Advert("Sofa", "Blue.\r\n"));
+  next.Types("\r");
+  EXPECT_EQ(Browse(next, 200), NextScreen(call::MainMenu{}));
+  EXPECT_THAT(next.sent(), HasSubstr("There Are No More Adverts"));
+}
+
+TEST(BrowseScreen, TheEndOfTheListWaitsWithoutSpinningAndACallerWhoHangsUpIsLetGo) {
+  ScreenRig rig;
+  EXPECT_EQ(Browse(rig, 0), std::nullopt);
+  EXPECT_EQ(rig.exit_reason(), doorkit::ExitReason::kCarrierLost);
+}
+
+// A whole call: V, the area, and the browse stepping on through the screen loop.
+TEST(BrowseCall, GoesThroughTheAreaInOrderAndOnAfterAnAnswer) {
+  testing::DoorHome home;
+  home.Add("HGPAREAS.CFG", "For Sale\r\nWanted\r\n");
+  home.Add("ADDS/_002_003.ADD", Advert("Sofa", "Blue.\r\n"));
+  home.Add("ADDS/_002_007.ADD", Advert("Lamp", "Works.\r\n"));
+  home.Add("ADDS/_001_001.ADD", Advert("Boat", "Leaks.\r\n"));
+  platform::Files files = home.FilesIn();
+  call::CallerRecord caller = testing::CallerNamed("Jane Doe");
+  testing::CallHarness call;
+  call.AfterSeeing("1.41.").Caller("v").AfterSeeing("Select Area: ").Caller("2\r");
+  call.AfterSeeing(kPrompt).Caller("r").AfterSeeing("not open yet.");
+  call.AfterSeeing(kPrompt).Caller("n").AfterSeeing("Continue: ").Caller("z");
+  call.AfterSeeing("1.41.").Caller("q");
+  EXPECT_EQ(call.RunCall(caller, files), doorkit::ExitReason::kNormal);
+  const std::string& sent = call.sent();
+  const size_t three = sent.find("#3 <-- Advert ID Number.");
+  const size_t answered = sent.find("That part of Haggleport is not open yet.");
+  const size_t seven = sent.find("#7 <-- Advert ID Number.");
+  const size_t end = sent.find("There Are No More Adverts");
+  ASSERT_NE(three, std::string::npos);
+  EXPECT_LT(three, answered);
+  EXPECT_LT(answered, seven) << "the browse goes on after the advert answered";
+  EXPECT_LT(seven, end);
+  EXPECT_THAT(sent, Not(HasSubstr("Boat"))) << "another area's advert";
+  EXPECT_NE(sent.find("<menu picture>", end), std::string::npos) << "back at the menu";
+}
+
+}  // namespace
+}  // namespace hgp::adverts
