@@ -130,8 +130,9 @@ CallHarness& CallHarness::Caller(std::string_view bytes) {
   steps_.push_back({Step::Kind::kCaller, std::string(bytes), {}, 0, 0});
   return *this;
 }
-CallHarness& CallHarness::CallerBetweenLooks(std::string_view bytes) {
-  steps_.push_back({Step::Kind::kCallerBetweenLooks, std::string(bytes), {}, 0, 0});
+CallHarness& CallHarness::CallerBetweenLooks(std::string_view bytes, int found_none) {
+  steps_.push_back(
+      {Step::Kind::kCallerBetweenLooks, std::string(bytes), {}, 0, 0, {}, std::max(found_none, 1)});
   return *this;
 }
 CallHarness& CallHarness::StopReading() {
@@ -219,7 +220,7 @@ void CallHarness::KeysLookedFor() {
 
 void CallHarness::LineLooked(bool found_none) {
   if (line_found_none_ && !steps_.empty() &&
-      steps_.front().kind == Step::Kind::kCallerBetweenLooks) {
+      steps_.front().kind == Step::Kind::kCallerBetweenLooks && --steps_.front().found_none == 0) {
     for (char c : steps_.front().text) line_.arrived_.push_back(static_cast<uint8_t>(c));
     steps_.pop_front();
     last_delivery_ = waited_ticks_;

@@ -116,8 +116,9 @@ class CallHarness {
   // The script: each step waits for the ones before it.
   CallHarness& Caller(std::string_view bytes);  // the caller types
   // The caller's bytes arrive in the narrowest of moments: just after the door has
-  // found no key waiting, before its next question to the line.
-  CallHarness& CallerBetweenLooks(std::string_view bytes);
+  // found no key waiting (the `found_none`-th time it has, once the step before has
+  // run out), before its next question to the line.
+  CallHarness& CallerBetweenLooks(std::string_view bytes, int found_none = 1);
   CallHarness& StopReading();                       // the caller's terminal takes nothing
   CallHarness& ReadAgain();                         // and takes again
   CallHarness& Sysop(platform::LocalKey key);       // the sysop presses a key
@@ -222,6 +223,7 @@ class CallHarness {
     uint32_t ticks = 0;
     int signal_number = 0;
     std::vector<int> more_signals = {};  // raised with it
+    int found_none = 0;                  // kCallerBetweenLooks: empty looks to wait for
   };
   // Delivers what the script holds for now; true when something arrived.
   bool Deliver();

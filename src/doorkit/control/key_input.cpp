@@ -55,12 +55,18 @@ std::span<const WaitSource> DoorKit::OutputSources() {
 }
 
 void DoorKit::WaitForInput(int max_ticks) {
-  // Asking the line anything (its carrier, say) may have taken a key just arrived into
-  // its own buffer, where poll() cannot see it: with a key already here, no sleep.
-  if (devices_.line.SerialCharsWaiting() == 1 || devices_.keyboard.KeyWaiting()) return;
-  // That look may also have found the caller gone, and a dead line has no descriptor
-  // left to wake the sleep: the check after it must come at once.
+  // A caller found gone leaves no descriptor to wake the sleep: the check after it
+  // must come at once.
   if (LineCarrierLost()) return;
+  // Asking the line anything (its carrier, just now) may have taken a key just arrived
+  // into its own buffer, where poll() cannot see it: with a key already here, no sleep.
+  // This look is the last before poll(), so a key that comes after it stays where
+  // poll() sees it.
+  if (devices_.line.SerialCharsWaiting() == 1 || devices_.keyboard.KeyWaiting()) return;
+  // That look may in turn have found the caller gone, which leaves the line without a
+  // descriptor. Only such a line is asked again: with nothing to read from, the
+  // question cannot take in a key.
+  if (devices_.line.WaitDescriptor() < 0 && LineCarrierLost()) return;
   devices_.clock.Wait(InputSources(), max_ticks);
 }
 

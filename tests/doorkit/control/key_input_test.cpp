@@ -204,10 +204,14 @@ TEST(KeyWaitTest, AKeyArrivingBetweenTwoLooksAtTheLineIsTakenAtOnce) {
        }},
   };
   for (const Read& read : reads) {
-    for (const double idle : {0.0, 0.3, 1.4, 2.9}) {
-      SCOPED_TRACE(std::string(read.name) + " after " + std::to_string(idle) + " s");
+    // After the first look that finds no key, and after each later one on the way to
+    // the sleep: the last of them is the one just before poll().
+    for (const auto& [idle, found_none] : std::vector<std::pair<double, int>>{
+             {0.0, 1}, {0.3, 1}, {1.4, 1}, {2.9, 1}, {0.3, 2}, {0.3, 3}, {0.3, 4}, {2.9, 3}}) {
+      SCOPED_TRACE(std::string(read.name) + " after " + std::to_string(idle) + " s, look " +
+                   std::to_string(found_none));
       CallHarness call;
-      call.Idle(idle).CallerBetweenLooks("k\r");
+      call.Idle(idle).CallerBetweenLooks("k\r", found_none);
       std::string key;
       uint64_t waited = 0;
       call.RunKit([&](DoorKit& kit) {
