@@ -212,16 +212,18 @@ bool Measure(const char* what, int callers, int runs, const std::string& program
               runs);
   Print("the door", door_figures);
   Print("a trivial process, the same bytes", trivial_figures);
-  std::printf("  door / trivial: median %.2f  (goal: 2 or less)\n",
-              door_figures.median / trivial_figures.median);
+  std::printf("  door / trivial: min %.2f  median %.2f  (goal: 2 or less)\n",
+              door_figures.min / trivial_figures.min, door_figures.median / trivial_figures.median);
 
   fresh_registry();
   if (const auto calls = CountSystemCalls(program, arguments, scratch)) {
-    std::printf("  system calls exec to menu: %d (goal: under 150);", calls->at(""));
-    for (const char* name : {"newfstatat", "openat", "getdents64", "read", "rt_sigaction"}) {
-      const auto found = calls->find(name);
-      std::printf(" %s %d", name, found == calls->end() ? 0 : found->second);
+    std::printf("  system calls exec to menu: %d (goal: under 150):\n   ", calls->at(""));
+    std::vector<std::pair<int, std::string>> by_count;
+    for (const auto& [name, count] : *calls) {
+      if (!name.empty()) by_count.emplace_back(-count, name);
     }
+    std::sort(by_count.begin(), by_count.end());
+    for (const auto& [count, name] : by_count) std::printf(" %s %d", name.c_str(), -count);
     std::printf("\n");
   }
   return true;
