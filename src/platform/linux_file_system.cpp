@@ -32,6 +32,15 @@ constexpr size_t kGrownFilePiece = 16384;
 // A piece of a file read in pieces.
 constexpr size_t kReadPiece = 64 * 1024;
 
+// read(), again after a signal that cut it short.
+ssize_t ReadRetried(int descriptor, char* into, size_t size) {
+  ssize_t count;
+  do {
+    count = ::read(descriptor, into, size);
+  } while (count < 0 && errno == EINTR);
+  return count;
+}
+
 // A regular file opened with `flags`, or -1 and the reason in `error`: EISDIR for a
 // directory, kNotRegularFile for a FIFO, a device or a socket. Anything already there
 // that is no regular file is refused before it is opened (opening a device may have
@@ -203,9 +212,8 @@ int LinuxFileSystem::ReadFile(const std::string& path, std::string& contents, si
       room = std::min(limit, room + kGrownFilePiece);
       contents.resize(room);
     }
-    const ssize_t count = ::read(descriptor, contents.data() + got, room - got);
+    const ssize_t count = ReadRetried(descriptor, contents.data() + got, room - got);
     if (count < 0) {
-      if (errno == EINTR) continue;
       error = errno;
       break;
     }
@@ -230,9 +238,8 @@ int LinuxFileSystem::ReadFilePieces(const std::string& path, size_t limit,
   for (size_t got = 0; got < limit;) {
     // A short read at the size the file was found to have is its end, as in ReadFile.
     if (got == size && got % kReadPiece != 0) break;
-    const ssize_t count = ::read(descriptor, buffer.get(), std::min(kReadPiece, limit - got));
+    const ssize_t count = ReadRetried(descriptor, buffer.get(), std::min(kReadPiece, limit - got));
     if (count < 0) {
-      if (errno == EINTR) continue;
       error = errno;
       break;
     }
