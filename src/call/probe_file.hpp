@@ -2,6 +2,8 @@
 // something in it (ProbeFile, which deletes an empty file as it goes).
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/files.hpp"
@@ -18,6 +20,17 @@ enum class Presence { kAbsent, kPresent };
 // it exists but cannot be read (70 permission, 75 a directory, a FIFO or a device).
 // Reads one byte at most.
 Presence ProbeFile(platform::Files& files, std::string_view path);
+
+// What ProbeFile and a read of the file after it give, in one read when the file is
+// there: its bytes, as far as `limit` goes, and the host path they were read from; or
+// nothing when the probe finds the file absent (an empty file deleted as the probe
+// deletes it). Fails as the probe or the read would.
+struct ProbedFile {
+  std::string bytes;
+  std::string host;
+};
+std::optional<ProbedFile> ReadIfPresent(platform::Files& files, std::string_view path,
+                                        platform::ReadLimit limit);
 
 // True when an ordinary file (never a directory) matches `path`; * and ? match any
 // names. Nothing is opened, created or changed; a missing directory is simply false.
