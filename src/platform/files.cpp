@@ -54,6 +54,12 @@ bool Files::FindFirst(std::string_view pattern) const {
   return false;
 }
 
+std::optional<std::vector<std::string>> Files::ListNames(std::string_view directory) const {
+  std::vector<std::string> names;
+  if (host_.ListDirectory(Resolve(directory).host, names) != 0) return std::nullopt;
+  return names;
+}
+
 EntryInfo Files::Stat(std::string_view path) const {
   return Find(path).entry;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/door_error.hpp"
 #include "platform/dos_paths.hpp"
@@ -57,6 +58,9 @@ class Files {
   // What is at the path: kind none when nothing is (a missing directory on the way
   // included). Never fails.
   EntryInfo Stat(std::string_view path) const;
+  // The names in a directory (a DOS-style path, its separator at the end or not), as the
+  // host spells them; empty when it cannot be listed. Never fails.
+  std::optional<std::vector<std::string>> ListNames(std::string_view directory) const;
   // The same, with where the path leads and, when nothing is there, why. Never fails.
   FoundEntry Find(std::string_view path) const;
 
