@@ -1,8 +1,10 @@
-// A real door process waiting at its first set-up question: the CPU it burns while the
-// caller types nothing, how fast a caller's key comes back as an echo over a TCP
-// loopback connection, and both again while a sysop's monitor is attached and never
-// reads, with the door's memory before and after.
-// Usage: bench_idle_door_bench [IDLE_SECONDS [ROUNDS [STALL_SECONDS]]].
+// Real door processes waiting for a caller who types nothing: the CPU each burns and how
+// often it wakes, at the line editor (its first set-up question) and at the main menu,
+// headless, with a sysop's console, and with a monitor attached, side by side. Then how
+// fast a caller's key comes back as an echo over a TCP loopback connection, beside a
+// trivial echo process on the same kind of connection, and again while a monitor is
+// attached and never reads, with the door's memory before and after.
+// Usage: bench_idle_door_bench [IDLE_SECONDS [ROUNDS [STALL_SECONDS [PROGRAM]]]].
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -128,25 +130,38 @@ double BarePollLoop(Clock::time_point until) {
   return used;
 }
 
-void MeasureIdle(pid_t pid, int seconds) {
-  const CpuSample before = SampleCpu(pid);
+// One idle door to watch, and what it is waiting at.
+struct IdleDoor {
+  const char* what;
+  pid_t pid;
+};
+
+void MeasureIdle(const std::vector<IdleDoor>& doors, int seconds) {
+  std::vector<CpuSample> before;
+  for (const IdleDoor& door : doors) before.push_back(SampleCpu(door.pid));
   const auto start = Clock::now();
   const double floor_cpu = BarePollLoop(start + std::chrono::seconds(seconds));
-  const CpuSample after = SampleCpu(pid);
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-
-  const double cpu = after.stat_seconds - before.stat_seconds;
-  const double on_cpu = after.schedstat_seconds - before.schedstat_seconds;
-  std::printf("idle at InputLine for %.1f s (%d thread%s)\n", wall, after.threads,
-              after.threads == 1 ? "" : "s");
-  std::printf("  CPU (utime+stime):     %.3f s = %.4f%% of one core (target < 0.1%%)\n", cpu,
-              100.0 * cpu / wall);
-  std::printf("  CPU (schedstat):       %.6f s = %.4f%% of one core\n", on_cpu,
-              100.0 * on_cpu / wall);
-  std::printf("  wake-ups:              %ld = %.1f a second\n", after.wakeups - before.wakeups,
-              static_cast<double>(after.wakeups - before.wakeups) / wall);
-  std::printf("  this host's floor:     %.4f%% of one core for a bare poll() loop of one tick\n",
-              100.0 * floor_cpu / wall);
+  std::printf(
+      "idle for %.1f s, side by side; this host's floor: %.4f%% of one core for a bare\n"
+      "poll() loop of one tick\n",
+      wall, 100.0 * floor_cpu / wall);
+  for (size_t index = 0; index < doors.size(); ++index) {
+    const CpuSample after = SampleCpu(doors[index].pid);
+    const double cpu = after.stat_seconds - before[index].stat_seconds;
+    const double on_cpu = after.schedstat_seconds - before[index].schedstat_seconds;
+    const long wakeups = after.wakeups - before[index].wakeups;
+    std::printf("  %s (%d thread%s)\n", doors[index].what, after.threads,
+                after.threads == 1 ? "" : "s");
+    std::printf("    CPU (utime+stime): %.3f s = %.4f%% of one core (target < 0.1%%)\n", cpu,
+                100.0 * cpu / wall);
+    std::printf("    CPU (schedstat):   %.6f s = %.5f%% of one core\n", on_cpu,
+                100.0 * on_cpu / wall);
+    std::printf(
+        "    wake-ups:          %ld = %.3f a second, one every %.1f s (target: 10 s or more)\n",
+        wakeups, static_cast<double>(wakeups) / wall,
+        wakeups > 0 ? wall / static_cast<double>(wakeups) : wall);
+  }
 }
 
 // Reads from the door until `wanted` has come, or fails after `timeout_ms` without it.
@@ -215,7 +230,7 @@ Memory SampleMemory(pid_t pid) {
   return memory;
 }
 
-// A sysop's monitor that attaches and then reads nothing at all.
+// A sysop's monitor that attaches and then reads nothing at all (until CatchUp).
 int AttachStalledMonitor(const fs::path& runtime) {
   const fs::path directory = runtime / "haggleport";
   std::string path;
@@ -269,36 +284,116 @@ void CatchUp(int monitor) {
       waiting, frames, whole, last_whole ? "a whole screen" : "a change");
 }
 
-int Run(int idle_seconds, int rounds, int stall_seconds) {
+// A door at its first set-up question (the line editor), in `scratch`/`name`, its monitor
+// socket in a runtime directory of its own there.
+DoorProcess StartAtField(const std::string& program, const fs::path& scratch,
+                         const std::string& name, hgp::testing::ConsoleKind console) {
+  fs::create_directories(scratch / name / "home");
+  fs::create_directories(scratch / name / "runtime");
+  DoorStart start;
+  start.program = program;
+  start.line = hgp::testing::LineKind::kTcpLoopback;
+  start.console = console;
+  start.arguments = {"--home=" + (scratch / name / "home").string(), "--",
+                     (scratch / "DOOR.SYS").string()};
+  start.environment = {"XDG_RUNTIME_DIR=" + (scratch / name / "runtime").string()};
+  DoorProcess door = DoorProcess::Start(start);
+  ReadUntil(door, "(EG: C:\\RA\\HGPORT):", 10000);
+  ReadUntil(door, "\x1b[79D", 10000);
+  // Anything after the field codes would mean the door is not simply waiting.
+  const size_t at_field = door.received().size();
+  door.ReadUntil("\x01 nothing the door sends", std::chrono::milliseconds(200));
+  if (door.received().size() != at_field) {
+    std::printf("note: %zu more bytes after the field\n", door.received().size() - at_field);
+  }
+  return door;
+}
+
+// A door at the main menu, which polls for its keys.
+DoorProcess StartAtMenu(const std::string& program, const fs::path& scratch) {
+  const TempDirectory home;
+  hgp::testing::MakeConfiguredHome(home, fs::path(HGP_SOURCE_DIR) / "screens");
+  fs::create_directories(scratch / "menu");
+  fs::copy(home.path(), scratch / "menu" / "home", fs::copy_options::recursive);
+  DoorStart start;
+  start.program = program;
+  start.line = hgp::testing::LineKind::kTcpLoopback;
+  start.arguments = {"--home=" + (scratch / "menu" / "home").string(), "DOOR.SYS"};
+  start.environment = {"XDG_RUNTIME_DIR=" + (scratch / "menu").string()};
+  DoorProcess door = DoorProcess::Start(start);
+  ReadUntil(door, "Enter: ", 10000);
+  door.Send("\r");
+  ReadUntil(door, "1.41.", 10000);
+  return door;
+}
+
+// What this program does as the trivial echo process: every byte that comes on the
+// descriptor of --line=socket:N goes back as the door echoes it, a backspace as "\b \b".
+int Echo(int argc, char** argv) {
+  int line = -1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--line=socket:", 14) == 0) line = std::atoi(argv[i] + 14);
+  }
+  char byte;
+  while (read(line, &byte, 1) == 1) {
+    const std::string echo = byte == '\b' ? "\b \b" : std::string(1, byte);
+    if (write(line, echo.data(), echo.size()) != static_cast<ssize_t>(echo.size())) return 1;
+  }
+  return 0;
+}
+
+bool Stop(DoorProcess& door, const char* what) {
+  // SIGTERM, then the exit status; a door that does not go within ten seconds is killed.
+  kill(door.pid(), SIGTERM);
+  if (door.WaitForExit(std::chrono::seconds(10)) == 0) return true;
+  const int wait_status = door.wait_status();
+  std::printf("%s ended badly: %s %d\n", what, WIFEXITED(wait_status) ? "exit status" : "signal",
+              WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status));
+  return false;
+}
+
+int Run(int idle_seconds, int rounds, int stall_seconds, const std::string& program) {
   signal(SIGPIPE, SIG_IGN);
   TempDirectory scratch;
   scratch.Write("DOOR.SYS", DoorSysFile({.name = "Bench Caller", .lines = 52}));
-  fs::create_directory(scratch.path() / "home");
-  DoorStart start;
-  start.program = HGP_PROGRAM;
-  start.line = hgp::testing::LineKind::kTcpLoopback;
-  start.arguments = {"--home=" + (scratch.path() / "home").string(), "--",
-                     (scratch.path() / "DOOR.SYS").string()};
-  // The door's monitor socket is made in haggleport/ there.
-  start.environment = {"XDG_RUNTIME_DIR=" + scratch.str()};
-  DoorProcess door = DoorProcess::Start(start);
+  using hgp::testing::ConsoleKind;
+  DoorProcess door = StartAtField(program, scratch.path(), "field", ConsoleKind::kNone);
+  DoorProcess menu = StartAtMenu(program, scratch.path());
+  DoorProcess with_console = StartAtField(program, scratch.path(), "console", ConsoleKind::kDevice);
+  DoorProcess with_monitor = StartAtField(program, scratch.path(), "monitored", ConsoleKind::kNone);
+  const int idle_monitor = AttachStalledMonitor(scratch.path() / "monitored" / "runtime");
 
   try {
-    ReadUntil(door, "(EG: C:\\RA\\HGPORT):", 10000);
-    ReadUntil(door, "\x1b[79D", 10000);
-    // Anything after the field codes would mean the door is not simply waiting.
-    const size_t at_field = door.received().size();
-    door.ReadUntil("\x01 nothing the door sends", std::chrono::milliseconds(200));
-    if (door.received().size() != at_field) {
-      std::printf("note: %zu more bytes after the field\n", door.received().size() - at_field);
+    MeasureIdle({{"at the line editor, no console", door.pid()},
+                 {"at the main menu, no console", menu.pid()},
+                 {"at the line editor, a console attached", with_console.pid()},
+                 {"at the line editor, a monitor attached", with_monitor.pid()}},
+                idle_seconds);
+    close(idle_monitor);
+    if (!Stop(menu, "the door at the menu") || !Stop(with_console, "the door with a console") ||
+        !Stop(with_monitor, "the door with a monitor")) {
+      return 1;
     }
-    MeasureIdle(door.pid(), idle_seconds);
+
+    // The floor for the echo: a trivial process on the same kind of connection.
+    DoorStart trivial_start;
+    trivial_start.program = fs::read_symlink("/proc/self/exe").string();
+    trivial_start.line = hgp::testing::LineKind::kTcpLoopback;
+    trivial_start.arguments = {"--echo"};
+    DoorProcess trivial = DoorProcess::Start(trivial_start);
+    long trivial_typed = 0;
+    PrintEcho("a trivial echo process", MeasureEcho(trivial, trivial_typed, rounds));
+    PrintEcho("a trivial echo process, timed",
+              MeasureEcho(trivial, trivial_typed, 0, stall_seconds));
+    trivial.HangUp();
+    trivial.WaitForExit();
+
     const Memory before = SampleMemory(door.pid());
     long typed = 0;
     PrintEcho("no monitor", MeasureEcho(door, typed, rounds));
     PrintEcho("no monitor, timed", MeasureEcho(door, typed, 0, stall_seconds));
     const Memory without = SampleMemory(door.pid());
-    const int monitor = AttachStalledMonitor(scratch.path());
+    const int monitor = AttachStalledMonitor(scratch.path() / "field" / "runtime");
     PrintEcho("a monitor attached that never reads", MeasureEcho(door, typed, 0, stall_seconds));
     const Memory with = SampleMemory(door.pid());
     std::printf(
@@ -313,19 +408,11 @@ int Run(int idle_seconds, int rounds, int stall_seconds) {
                  door.ErrorOutput().c_str());
     throw;
   }
-
-  // SIGTERM, then the exit status; a door that does not go within ten seconds is killed.
-  kill(door.pid(), SIGTERM);
-  const std::optional<int> status = door.WaitForExit(std::chrono::seconds(10));
+  const bool stopped = Stop(door, "the door");
   std::printf("whole run: %.3f s CPU (rusage of the door)\n", door.cpu_seconds());
-  if (status == 0) {
-    std::printf("door left on SIGTERM with exit status 0\n");
-    return 0;
-  }
-  const int wait_status = door.wait_status();
-  std::printf("door ended badly: %s %d\n", WIFEXITED(wait_status) ? "exit status" : "signal",
-              WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status));
-  return 1;
+  if (!stopped) return 1;
+  std::printf("door left on SIGTERM with exit status 0\n");
+  return 0;
 }
 
 int Number(const char* text, const char* what) {
@@ -340,11 +427,14 @@ int Number(const char* text, const char* what) {
 
 int main(int argc, char** argv) {
   try {
-    if (argc > 4) Fail("usage: bench_idle_door_bench [IDLE_SECONDS [ROUNDS [STALL_SECONDS]]]");
-    const int idle_seconds = argc > 1 ? Number(argv[1], "IDLE_SECONDS") : 60;
+    if (argc > 1 && std::strcmp(argv[argc - 1], "--echo") == 0) return Echo(argc, argv);
+    if (argc > 5) {
+      Fail("usage: bench_idle_door_bench [IDLE_SECONDS [ROUNDS [STALL_SECONDS [PROGRAM]]]]");
+    }
+    const int idle_seconds = argc > 1 ? Number(argv[1], "IDLE_SECONDS") : 120;
     const int rounds = argc > 2 ? Number(argv[2], "ROUNDS") : 2000;
     const int stall_seconds = argc > 3 ? Number(argv[3], "STALL_SECONDS") : 60;
-    return Run(idle_seconds, rounds, stall_seconds);
+    return Run(idle_seconds, rounds, stall_seconds, argc > 4 ? argv[4] : HGP_PROGRAM);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "bench_idle_door_bench: %s\n", failure.what());
     return 1;

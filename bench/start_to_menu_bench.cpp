@@ -1,13 +1,26 @@
-// How long a caller waits from the door's start to its menu fully drawn, on a home whose
-// registry holds 32,767 callers: the caller is the last of them, so the whole registry is
-// read. The door program runs as a BBS starts it, on a socket pair; times in milliseconds.
+// How long a caller waits from the door's start to its menu fully drawn, beside the floor:
+// a trivial process started the same way on the same channel that sends the same bytes.
+// The door runs as a BBS starts it, on a socket pair, on a home whose configuration names
+// it in capitals (as the first-run set-up stores it) and with no start-up screen, so
+// nothing waits for the caller on the way: the time is from exec to the menu's last byte.
+// Two registries: an empty one (a new caller, registered on the way), and one of 32,767
+// callers with the caller the last of them, so the whole registry is read. With strace
+// on the PATH it also counts the door's system calls from exec to the menu's last byte.
 //
-//   bench_start_to_menu_bench [RUNS]     (50 when not given)
+//   bench_start_to_menu_bench [RUNS [PROGRAM]]   (50 runs and the door built beside it)
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,102 +34,214 @@ namespace {
 namespace fs = std::filesystem;
 using hgp::testing::DoorProcess;
 using hgp::testing::DoorStart;
+using hgp::testing::TempDirectory;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRegistrySize = 32767;
+constexpr int kFullRegistry = 32767;
+constexpr std::string_view kMenuEnd = "1.41.";  // the menu's last bytes: its version text
+constexpr std::string_view kTrivialFlag = "--send-file=";
 
 std::string TraderName(int number) {
   return "Trader " + std::to_string(number);
 }
 
-void MakeHome(const hgp::testing::TempDirectory& home) {
+// The door's home: its screens but the start-up screen, a configuration naming the home
+// in capitals, a registry of `callers` and a DOOR.SYS for the last of them (for the
+// first caller ever, with none).
+void MakeHome(const TempDirectory& home, int callers) {
   home.Write("HGP-CONF.CFG", hgp::platform::UpperCase(home.str()) + "\r\nHARBOUR MASTER\r\n");
   for (const auto& entry : fs::directory_iterator(fs::path(HGP_SOURCE_DIR) / "screens")) {
-    if (entry.path().extension() == ".ANS") {
+    if (entry.path().extension() == ".ANS" && entry.path().filename() != "HGP-EXEC.ANS") {
       fs::copy_file(entry.path(), home.path() / entry.path().filename());
     }
   }
   std::string registry;
-  for (int number = 1; number <= kRegistrySize; ++number) {
+  for (int number = 1; number <= callers; ++number) {
     registry += TraderName(number) + "\r\n" + std::to_string(number) + "\r\n";
   }
-  home.Write("HGPUSERS.INF", registry);
+  if (callers > 0) home.Write("HGPUSERS.INF", registry);
   home.Write("DOOR.SYS", hgp::testing::WithCallerName(hgp::testing::CorpusDoorSys(),
-                                                      TraderName(kRegistrySize)));
+                                                      TraderName(std::max(callers, 1))));
 }
-
-struct RunTimes {
-  double to_prompt_ms;  // start to the start-up screen's "Enter: "
-  double to_menu_ms;    // start to "1.41." on the menu, Enter included
-  double hang_up_ms;    // the caller hanging up at the menu to the door's exit
-};
 
 double Milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-bool TimeOneCall(const std::string& home, RunTimes& times) {
+// How a process timed is ended: a door stopped with SIGTERM, at once (a hang-up shows its
+// notice for a second first); the trivial process, or a door under strace (which would
+// take the signal for itself), by the caller hanging up.
+enum class Ending { kStop, kHangUp };
+
+// From the start of `program` to `wanted` received; the bytes received in `bytes`.
+std::optional<double> TimeOneStart(const std::string& program, std::vector<std::string> arguments,
+                                   std::string_view wanted, std::string* bytes = nullptr,
+                                   Ending ending = Ending::kStop) {
   DoorStart start;
-  start.program = HGP_PROGRAM;
-  start.arguments = {"--home=" + home, "DOOR.SYS"};
+  start.program = program;
+  start.arguments = std::move(arguments);
   const Clock::time_point started = Clock::now();
-  DoorProcess door = DoorProcess::Start(start);
-  if (!door.ReadUntil("Enter: ")) {
-    std::fprintf(stderr, "no start-up prompt:\n%s\n%s\n", door.received().c_str(),
-                 door.ErrorOutput().c_str());
-    return false;
+  DoorProcess process = DoorProcess::Start(start);
+  if (!process.ReadUntil(wanted)) {
+    std::fprintf(stderr, "%s never sent \"%s\":\n%s\n%s\n", program.c_str(),
+                 std::string(wanted).c_str(), process.received().c_str(),
+                 process.ErrorOutput().c_str());
+    return std::nullopt;
   }
-  times.to_prompt_ms = Milliseconds(Clock::now() - started);
-  door.Send("\r");
-  if (!door.ReadUntil("1.41.")) {
-    std::fprintf(stderr, "no menu:\n%s\n%s\n", door.received().c_str(), door.ErrorOutput().c_str());
-    return false;
+  const double took = Milliseconds(Clock::now() - started);
+  if (bytes != nullptr) *bytes = process.received();
+  if (ending == Ending::kStop) {
+    kill(process.pid(), SIGTERM);
+  } else {
+    process.HangUp();
   }
-  times.to_menu_ms = Milliseconds(Clock::now() - started);
-  const Clock::time_point hung_up = Clock::now();
-  door.HangUp();
-  const bool left = door.WaitForExit() == 0;
-  times.hang_up_ms = Milliseconds(Clock::now() - hung_up);
-  return left;
+  if (process.WaitForExit().value_or(-1) != 0) {
+    std::fprintf(stderr, "%s did not exit with status 0\n", program.c_str());
+    return std::nullopt;
+  }
+  return took;
 }
 
-double Percentile(std::vector<double> values, double fraction) {
+struct Figures {
+  double min, median, p90, max;
+};
+
+Figures Summary(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  const size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-  return values[index];
+  auto at = [&](double fraction) {
+    return values[static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
+  };
+  return {values.front(), at(0.5), at(0.9), values.back()};
+}
+
+void Print(const char* what, const Figures& figures) {
+  std::printf("  %-34s min %6.2f  median %6.2f  p90 %6.2f  max %6.2f\n", what, figures.min,
+              figures.median, figures.p90, figures.max);
+}
+
+// The door's system calls from exec to the write of the menu's last bytes, by strace;
+// nothing when strace cannot run here.
+std::optional<std::map<std::string, int>> CountSystemCalls(
+    const std::string& program, const std::vector<std::string>& arguments,
+    const TempDirectory& scratch) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) return std::nullopt;
+  const fs::path trace = scratch.path() / "door.strace";
+  const fs::path wrapper =
+      scratch.Write("traced-door", "#!/bin/sh\nexec strace -f -qq -s 8 -o " + trace.string() + " " +
+                                       program + " \"$@\"\n");
+  fs::permissions(wrapper, fs::perms::owner_all);
+  if (!TimeOneStart(wrapper.string(), arguments, kMenuEnd, nullptr, Ending::kHangUp)) {
+    return std::nullopt;
+  }
+  std::istringstream lines(hgp::testing::ReadFileBytes(trace));
+  std::map<std::string, int> calls;
+  bool execed = false;
+  for (std::string line; std::getline(lines, line);) {
+    // "PID name(arguments) = result"; the door's exec of itself comes first.
+    const size_t name_start = line.find_first_not_of(' ', line.find(' '));
+    const size_t name_end = line.find('(', name_start);
+    if (name_start == std::string::npos || name_end == std::string::npos) continue;
+    const std::string name = line.substr(name_start, name_end - name_start);
+    if (name == "execve") execed = true;
+    if (!execed) continue;
+    ++calls[name];
+    ++calls[""];
+    if (line.find(kMenuEnd) != std::string::npos) return calls;
+  }
+  std::fprintf(stderr, "no write of the menu's end in the trace\n");
+  return std::nullopt;
+}
+
+// What this program does when it runs as the trivial process: the bytes of a file, sent
+// in one write on the descriptor of --line=socket:N.
+int SendFile(int argc, char** argv) {
+  int line = -1;
+  const char* file = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--line=socket:", 14) == 0) line = std::atoi(argv[i] + 14);
+    if (std::strncmp(argv[i], kTrivialFlag.data(), kTrivialFlag.size()) == 0) {
+      file = argv[i] + kTrivialFlag.size();
+    }
+  }
+  const int descriptor = open(file, O_RDONLY | O_CLOEXEC);
+  char bytes[65536];
+  const ssize_t count = read(descriptor, bytes, sizeof bytes);
+  if (line < 0 || count <= 0 || write(line, bytes, static_cast<size_t>(count)) != count) return 1;
+  return 0;
+}
+
+bool Measure(const char* what, int callers, int runs, const std::string& program) {
+  TempDirectory home;
+  MakeHome(home, callers);
+  const std::string registry_before = callers > 0 ? home.Read("HGPUSERS.INF") : "";
+  const std::vector<std::string> arguments = {"--home=" + home.str(), "DOOR.SYS"};
+  const auto fresh_registry = [&] {
+    if (callers == 0) fs::remove(home.path() / "HGPUSERS.INF");
+  };
+
+  // The first start warms the page cache and gives the bytes the trivial process sends.
+  std::string menu;
+  fresh_registry();
+  if (!TimeOneStart(program, arguments, kMenuEnd, &menu)) return false;
+  menu = menu.substr(0, menu.find(kMenuEnd) + kMenuEnd.size());
+  TempDirectory scratch;
+  const fs::path bytes = scratch.Write("menu.bin", menu);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::vector<std::string> trivial_arguments = {std::string(kTrivialFlag) + bytes.string()};
+
+  std::vector<double> door, trivial;
+  for (int run = 0; run < runs; ++run) {
+    fresh_registry();
+    const std::optional<double> door_time = TimeOneStart(program, arguments, kMenuEnd);
+    const std::optional<double> trivial_time =
+        TimeOneStart(self, trivial_arguments, kMenuEnd, nullptr, Ending::kHangUp);
+    if (!door_time || !trivial_time) return false;
+    door.push_back(*door_time);
+    trivial.push_back(*trivial_time);
+  }
+  if (callers > 0 && home.Read("HGPUSERS.INF") != registry_before) {
+    std::fprintf(stderr, "the registry changed: the caller was not found as the last one\n");
+    return false;
+  }
+  if (callers == 0 && home.Read("HGPUSERS.INF") != TraderName(1) + "\r\n1\r\n") {
+    std::fprintf(stderr, "the new caller was not registered as number 1\n");
+    return false;
+  }
+  const Figures door_figures = Summary(door), trivial_figures = Summary(trivial);
+  std::printf("%s: exec to the menu's last byte, %zu bytes, %d runs each (ms)\n", what, menu.size(),
+              runs);
+  Print("the door", door_figures);
+  Print("a trivial process, the same bytes", trivial_figures);
+  std::printf("  door / trivial: min %.2f  median %.2f  (goal: 2 or less)\n",
+              door_figures.min / trivial_figures.min, door_figures.median / trivial_figures.median);
+
+  fresh_registry();
+  if (const auto calls = CountSystemCalls(program, arguments, scratch)) {
+    std::printf("  system calls exec to menu: %d (goal: under 150):\n   ", calls->at(""));
+    std::vector<std::pair<int, std::string>> by_count;
+    for (const auto& [name, count] : *calls) {
+      if (!name.empty()) by_count.emplace_back(-count, name);
+    }
+    std::sort(by_count.begin(), by_count.end());
+    for (const auto& [count, name] : by_count) std::printf(" %s %d", name.c_str(), -count);
+    std::printf("\n");
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-  hgp::testing::TempDirectory home;
-  MakeHome(home);
-  const std::string registry_before = home.Read("HGPUSERS.INF");
-
-  RunTimes times{};
-  if (!TimeOneCall(home.str(), times)) return 1;  // warms the page cache; not counted
-  std::vector<double> to_prompt, to_menu, hang_up;
-  for (int run = 0; run < runs; ++run) {
-    if (!TimeOneCall(home.str(), times)) return 1;
-    to_prompt.push_back(times.to_prompt_ms);
-    to_menu.push_back(times.to_menu_ms);
-    hang_up.push_back(times.hang_up_ms);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], kTrivialFlag.data(), kTrivialFlag.size()) == 0) {
+      return SendFile(argc, argv);
+    }
   }
-  if (home.Read("HGPUSERS.INF") != registry_before) {
-    std::fprintf(stderr, "the registry changed: the caller was not found as the last one\n");
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+  const std::string program = argc > 2 ? argv[2] : HGP_PROGRAM;
+  if (!Measure("empty registry, a new caller", 0, runs, program)) return 1;
+  if (!Measure("registry of 32,767 callers, the last one calling", kFullRegistry, runs, program)) {
     return 1;
   }
-  std::printf("registry of %d callers, %d runs (ms)\n", kRegistrySize, runs);
-  std::printf("  start to start-up prompt: median %.2f  p90 %.2f  min %.2f  max %.2f\n",
-              Percentile(to_prompt, 0.5), Percentile(to_prompt, 0.9), Percentile(to_prompt, 0),
-              Percentile(to_prompt, 1));
-  std::printf("  start to menu drawn:      median %.2f  p90 %.2f  min %.2f  max %.2f\n",
-              Percentile(to_menu, 0.5), Percentile(to_menu, 0.9), Percentile(to_menu, 0),
-              Percentile(to_menu, 1));
-  std::printf("  hang-up to exit:          median %.2f  p90 %.2f  min %.2f  max %.2f\n",
-              Percentile(hang_up, 0.5), Percentile(hang_up, 0.9), Percentile(hang_up, 0),
-              Percentile(hang_up, 1));
-  std::printf("  goal: menu under 20 ms; %s\n", Percentile(to_menu, 0.5) < 20 ? "met" : "missed");
   return 0;
 }

@@ -32,18 +32,16 @@ std::string AdvertStore::PathOf(std::string_view file) const {
 }
 
 int AdvertStore::NextFreeNumber(std::string_view area_key, int from) {
+  call::DirectoryLook look(files_, adverts_directory_);
   int number = from;
-  while (call::ProbeFile(files_, PathOf(FileName(area_key, number))) == call::Presence::kPresent) {
-    ++number;
-  }
+  while (look.Probe(FileName(area_key, number)) == call::Presence::kPresent) ++number;
   return number;
 }
 
 std::optional<int> AdvertStore::NextAdvert(std::string_view area_key, int after) {
+  call::DirectoryLook look(files_, adverts_directory_);
   for (int number = after + 1; number <= kLastBrowsedNumber; ++number) {
-    if (call::ProbeFile(files_, PathOf(FileName(area_key, number))) == call::Presence::kPresent) {
-      return number;
-    }
+    if (look.Probe(FileName(area_key, number)) == call::Presence::kPresent) return number;
   }
   return std::nullopt;
 }

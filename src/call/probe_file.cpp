@@ -1,6 +1,10 @@
 // ProbeFile and FEXIST over the door's file services.
 #include "call/probe_file.hpp"
 
+#include <cerrno>
+
+#include "platform/text.hpp"
+
 namespace hgp::call {
 
 using platform::DoorError;
@@ -12,7 +16,8 @@ constexpr platform::ReadLimit kFirstByte{1, platform::ReadLimit::Beyond::kLeft};
 }  // namespace
 
 Presence ProbeFile(platform::Files& files, std::string_view path) {
-  const platform::EntryInfo info = files.Stat(path);
+  const platform::FoundEntry found = files.Find(path);
+  const platform::EntryInfo& info = found.entry;
   if (info.kind == EntryKind::kFile && info.size == 0) {
     try {
       files.Delete(path);
@@ -21,6 +26,8 @@ Presence ProbeFile(platform::Files& files, std::string_view path) {
     }
     return Presence::kAbsent;
   }
+  // Nothing there, in a directory that is: what a read would answer with 53.
+  if (found.error == ENOENT && found.directory_exists) return Presence::kAbsent;
   // Reading tells the rest apart: a missing file (53) is absent, a missing directory
   // (76) and a file that may not be read keep their numbers.
   std::string bytes;
@@ -31,6 +38,38 @@ Presence ProbeFile(platform::Files& files, std::string_view path) {
     throw;
   }
   return bytes.empty() ? Presence::kAbsent : Presence::kPresent;
+}
+
+std::optional<ProbedFile> ReadIfPresent(platform::Files& files, std::string_view path,
+                                        platform::ReadLimit limit) {
+  // A file that is there is read once; only a read that fails, or finds the file empty,
+  // is left to the probe, which deletes an empty file and tells the failures apart.
+  ProbedFile file;
+  try {
+    file.bytes = files.ReadBytes(path, limit, file.host);
+    if (!file.bytes.empty()) return file;
+  } catch (const DoorError& error) {
+    if (error.number() == platform::kFileNotFound) return std::nullopt;
+  }
+  if (ProbeFile(files, path) == Presence::kAbsent) return std::nullopt;
+  file.bytes = files.ReadBytes(path, limit, file.host);
+  return file;
+}
+
+DirectoryLook::DirectoryLook(platform::Files& files, std::string directory)
+    : files_(files), directory_(std::move(directory)) {
+  if (std::optional<std::vector<std::string>> names = files_.ListNames(directory_)) {
+    upper_names_.emplace();
+    for (const std::string& name : *names) upper_names_->insert(platform::UpperCase(name));
+  }
+}
+
+Presence DirectoryLook::Probe(std::string_view name) {
+  // Names are found without regard to case, as every path the door opens.
+  if (upper_names_ && !upper_names_->contains(platform::UpperCase(name))) {
+    return Presence::kAbsent;
+  }
+  return ProbeFile(files_, directory_ + std::string(name));
 }
 
 bool FEXIST(const platform::Files& files, std::string_view path) {

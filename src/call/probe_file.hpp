@@ -2,7 +2,10 @@
 // something in it (ProbeFile, which deletes an empty file as it goes).
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/files.hpp"
 
@@ -18,6 +21,36 @@ enum class Presence { kAbsent, kPresent };
 // it exists but cannot be read (70 permission, 75 a directory, a FIFO or a device).
 // Reads one byte at most.
 Presence ProbeFile(platform::Files& files, std::string_view path);
+
+// What ProbeFile and a read of the file after it give, in one read when the file is
+// there: its bytes, as far as `limit` goes, and the host path they were read from; or
+// nothing when the probe finds the file absent (an empty file deleted as the probe
+// deletes it). Fails as the probe or the read would.
+struct ProbedFile {
+  std::string bytes;
+  std::string host;
+};
+std::optional<ProbedFile> ReadIfPresent(platform::Files& files, std::string_view path,
+                                        platform::ReadLimit limit);
+
+// A directory's names looked at once, for a scan of numbered files (a mailbox, an advert
+// area): a name the listing does not hold is absent at no cost, and only the names it
+// holds are probed. Without it a scan of 51 or 200 numbers resolves each missing name by
+// reading the directory again, a round trip each on a network file system. Make one for
+// each scan, so what other nodes have written since the last is seen. A directory that
+// cannot be listed leaves every name to ProbeFile, with its errors.
+class DirectoryLook {
+ public:
+  // `directory` is a DOS-style path ending in its separator.
+  DirectoryLook(platform::Files& files, std::string directory);
+  // As ProbeFile(files, directory + name).
+  Presence Probe(std::string_view name);
+
+ private:
+  platform::Files& files_;
+  std::string directory_;
+  std::optional<std::unordered_set<std::string>> upper_names_;
+};
 
 // True when an ordinary file (never a directory) matches `path`; * and ? match any
 // names. Nothing is opened, created or changed; a missing directory is simply false.

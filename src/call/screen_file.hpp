@@ -16,5 +16,7 @@ inline constexpr platform::ReadLimit kScreenFileLimit{1 << 20, platform::ReadLim
 // file is missing or empty. A SAUCE record at the end of the art is never sent. Only the
 // first megabyte of a file is read.
 void ShowScreenFile(doorkit::DoorKit& kit, platform::Files& files, std::string_view path);
+// The same for a screen file's bytes already read (ReadIfPresent with kScreenFileLimit).
+void ShowScreenBytes(doorkit::DoorKit& kit, std::string_view bytes);
 
 }  // namespace hgp::call

@@ -13,9 +13,9 @@ namespace hgp::hub {
 void ExitScreen(call::DoorCall& call) {
   doorkit::DoorKit& kit = call.kit;
   kit.ClearScreen();
-  const std::string screen = call.door_path + "\\HGP-EXIT.ANS";
-  if (call::ProbeFile(call.files, screen) == call::Presence::kPresent) {
-    call::ShowScreenFile(kit, call.files, screen);
+  if (const std::optional<call::ProbedFile> screen = call::ReadIfPresent(
+          call.files, call.door_path + "\\HGP-EXIT.ANS", call::kScreenFileLimit)) {
+    call::ShowScreenBytes(kit, screen->bytes);
     kit.SetColour(7, 0);
     call::WaitForEnter(kit, "Enter: ");
   }

@@ -52,8 +52,9 @@ std::string MailStore::PathOf(const Mailbox& mailbox, int message_number) const 
 }
 
 int MailStore::NextFreeNumber(const Mailbox& mailbox, int from) {
+  call::DirectoryLook look(files_, directory_);
   for (int number = from; number <= kHighestMessageNumber; ++number) {
-    if (call::ProbeFile(files_, PathOf(mailbox, number)) == call::Presence::kAbsent) return number;
+    if (look.Probe(mailbox.FileName(number)) == call::Presence::kAbsent) return number;
   }
   throw platform::DoorError(platform::kOverflow,
                             "mailbox " + mailbox.number() + ": every message number is taken");
@@ -69,8 +70,9 @@ int MailStore::Deliver(const Mailbox& mailbox, const MailMessage& message) {
 }
 
 std::optional<int> MailStore::NextMessage(const Mailbox& mailbox, int after) {
+  call::DirectoryLook look(files_, directory_);
   for (int number = std::max(after, 0) + 1; number <= kLastReadMessage; ++number) {
-    if (call::ProbeFile(files_, PathOf(mailbox, number)) == call::Presence::kPresent) return number;
+    if (look.Probe(mailbox.FileName(number)) == call::Presence::kPresent) return number;
   }
   return std::nullopt;
 }

@@ -13,10 +13,11 @@ inline constexpr uint32_t kTicksPerDay = 1573040;
 inline constexpr double kTicksPerSecond = kTicksPerDay / 86400.0;
 
 // One thing a wait watches: a descriptor, and whether the wait ends when it turns
-// readable (input, a signal, a child that ended) or writable (a line that takes output
-// again). A negative descriptor is left out.
+// readable (input, a signal, a child that ended), writable (a line that takes output
+// again) or only when it hangs up or fails (the output of a caller who may go). A
+// negative descriptor is left out.
 struct WaitSource {
-  enum class Ready { kReadable, kWritable };
+  enum class Ready { kReadable, kWritable, kHungUp };
   int descriptor = -1;
   Ready ready = Ready::kReadable;
 };

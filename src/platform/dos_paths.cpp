@@ -66,8 +66,16 @@ std::string HostDirectoryOf(const std::string& host_path) {
   return slash == 0 ? "/" : host_path.substr(0, slash);
 }
 
-ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
-                            const std::string& current_directory, std::string_view path) {
+namespace {
+
+// A DOS-style path taken apart: the host directory it starts from and its components.
+struct SplitPath {
+  std::string root;
+  std::vector<Segment> segments;
+};
+
+SplitPath Split(const DriveMap& drives, const std::string& current_directory,
+                std::string_view path) {
   std::string root;
   std::vector<Segment> segments;
   auto drive_root = [&drives](char letter) -> std::string {
@@ -91,23 +99,84 @@ ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
     root = current_directory;
   }
   AppendComponents(path, true, segments);
+  return SplitPath{std::move(root), std::move(segments)};
+}
+
+// Where a walk may start: the host directory found before for the longest run of the
+// path's components (all of them, for a directory found before), and how many
+// components that is (0 and the root when none was found).
+struct Start {
+  std::string host;
+  size_t components = 0;
+};
+
+Start RememberedStart(const SplitPath& split, const FoundDirectories* found) {
+  Start start{split.root, 0};
+  if (found == nullptr || found->empty() || split.segments.empty()) return start;
+  std::string key = split.root;
+  std::vector<size_t> ends;  // the key's length after each component
+  for (size_t i = 0; i < split.segments.size(); ++i) {
+    key = JoinHostPath(key, split.segments[i].name);
+    ends.push_back(key.size());
+  }
+  for (size_t count = ends.size(); count > 0; --count) {
+    const auto directory = found->find(key.substr(0, ends[count - 1]));
+    if (directory != found->end()) return Start{directory->second, count};
+  }
+  return start;
+}
+
+std::string JoinRest(std::string host, const SplitPath& split, size_t from) {
+  for (size_t i = from; i < split.segments.size(); ++i) {
+    host = JoinHostPath(host, split.segments[i].name);
+  }
+  return host;
+}
+
+}  // namespace
+
+std::string RememberedHostPath(const DriveMap& drives, const std::string& current_directory,
+                               std::string_view path, const FoundDirectories& found) {
+  const SplitPath split = Split(drives, current_directory, path);
+  const Start start = RememberedStart(split, &found);
+  return JoinRest(start.host, split, start.components);
+}
+
+ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
+                            const std::string& current_directory, std::string_view path,
+                            FoundDirectories* found, int remembered_error) {
+  const SplitPath split = Split(drives, current_directory, path);
+  const std::vector<Segment>& segments = split.segments;
+  const Start start = RememberedStart(split, found);
 
   ResolvedPath resolved;
-  std::string exact = root;
-  for (const Segment& segment : segments) exact = JoinHostPath(exact, segment.name);
-  EntryInfo info;
-  if (segments.empty() || host.Stat(exact, info) == 0) {
+  const std::string exact = JoinRest(start.host, split, start.components);
+  if (segments.empty() || start.components == segments.size()) {
     resolved.host = exact;
     return resolved;
   }
+  EntryInfo info;
+  const int exact_error =
+      remembered_error != ResolvedPath::kNotAsked ? remembered_error : host.Stat(exact, info);
+  if (exact_error == 0) {
+    resolved.host = exact;
+    resolved.stat_error = 0;
+    resolved.entry = info;
+    return resolved;
+  }
 
-  std::string at = root;
+  // The key under which a directory found now is remembered: the path as asked.
+  std::string key = split.root;
+  for (size_t i = 0; i < start.components; ++i) key = JoinHostPath(key, segments[i].name);
+  std::string at = start.host;
   bool directory_exists = true;  // `at` is a directory, as far as is known
   bool matching = true;          // false once the host refuses to say what is there
+  bool as_given = true;          // `at` is the path as given so far: `exact` if it goes on so
   std::vector<std::string> names;
-  for (size_t i = 0; i < segments.size(); ++i) {
+  for (size_t i = start.components; i < segments.size(); ++i) {
     const Segment& segment = segments[i];
     const bool last = i + 1 == segments.size();
+    key = JoinHostPath(key, segment.name);
     std::string candidate = JoinHostPath(at, segment.name);
     if (!matching || !directory_exists || !segment.match_case_blind) {
       at = candidate;
@@ -115,9 +184,12 @@ ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
       continue;
     }
     EntryKind kind = EntryKind::kNone;
-    int error = host.Stat(candidate, info);
+    // The whole path as given was asked about already.
+    int error = last && as_given ? exact_error : host.Stat(candidate, info);
+    if (last) resolved.stat_error = error;
     if (error == 0) {
       kind = info.kind;
+      if (last) resolved.entry = info;
     } else if (error == ENOENT) {
       int list_error = host.ListDirectory(at, names);
       if (list_error == ENOENT || list_error == ENOTDIR) {
@@ -128,7 +200,12 @@ ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
         std::string match = CaseBlindMatch(names, segment.name);
         if (!match.empty()) {
           candidate = JoinHostPath(at, match);
-          if (!last && host.Stat(candidate, info) == 0) kind = info.kind;
+          as_given = false;
+          if (last) {
+            resolved.stat_error = ResolvedPath::kNotAsked;
+          } else if (host.Stat(candidate, info) == 0) {
+            kind = info.kind;
+          }
         }
       }
     } else if (error == ENOTDIR) {
@@ -141,6 +218,8 @@ ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
       resolved.directory_exists = directory_exists;
     } else if (matching && directory_exists && kind != EntryKind::kDirectory) {
       directory_exists = false;
+    } else if (found != nullptr && kind == EntryKind::kDirectory) {
+      (*found)[key] = at;
     }
   }
   resolved.host = at;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,16 @@ class FileSystem {
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
   // The first `limit` bytes of a regular file; what lies beyond is never read.
   virtual int ReadFile(const std::string& path, std::string& contents, size_t limit) = 0;
+  // The same bytes handed to `take` in order, piece by piece as they are read, so that
+  // a long file is never held whole. A failure to open comes before any piece; one met
+  // while reading ends the pieces with its errno.
+  virtual int ReadFilePieces(const std::string& path, size_t limit,
+                             const std::function<void(std::string_view)>& take) {
+    std::string contents;
+    const int error = ReadFile(path, contents, limit);
+    if (error == 0 && !contents.empty()) take(contents);
+    return error;
+  }
   // A regular file, made when missing (but for kCreateNew, which wants it missing).
   virtual int Open(const std::string& path, WriteMode mode,
                    std::unique_ptr<FileHandle>& handle) = 0;

@@ -29,6 +29,8 @@ class FileWriter {
   // another holder to let go, then fails with 75; false, without the lock, when a
   // hang-up or a request to stop comes first.
   [[nodiscard]] bool LockExclusive(std::chrono::milliseconds limit);
+  // The host path of the file written, which failures name.
+  const std::string& path() const { return path_; }
 
  private:
   std::unique_ptr<FileHandle> handle_;

@@ -8,6 +8,21 @@
 
 namespace hgp::platform {
 
+namespace {
+
+// The resolution looked at where it leads and saw nothing there: opening it could only
+// say the same.
+bool SeenMissing(const ResolvedPath& resolved) {
+  return resolved.stat_error == ENOENT || resolved.stat_error == ENOTDIR;
+}
+
+DoorError TooLong(const std::string& host, ReadLimit limit) {
+  return DoorError(kPathFileAccessError, host + ": longer than " + std::to_string(limit.bytes) +
+                                             " bytes, more than a file of its kind holds");
+}
+
+}  // namespace
+
 Files::Files(FileSystem& host, DriveMap drives, std::string current_directory)
     : host_(host), drives_(std::move(drives)), current_directory_(std::move(current_directory)) {}
 
@@ -39,31 +54,87 @@ bool Files::FindFirst(std::string_view pattern) const {
   return false;
 }
 
+std::optional<std::vector<std::string>> Files::ListNames(std::string_view directory) const {
+  std::vector<std::string> names;
+  if (host_.ListDirectory(Resolve(directory).host, names) != 0) return std::nullopt;
+  return names;
+}
+
 EntryInfo Files::Stat(std::string_view path) const {
-  EntryInfo info;
-  if (host_.Stat(HostPath(path), info) != 0) info = EntryInfo{};
-  return info;
+  return Find(path).entry;
+}
+
+FoundEntry Files::Find(std::string_view path) const {
+  const ResolvedPath resolved = Resolve(path);
+  FoundEntry found{resolved.host, resolved.directory_exists, resolved.stat_error, resolved.entry};
+  // The resolution may have matched the last name without asking about it.
+  if (found.error == ResolvedPath::kNotAsked) found.error = host_.Stat(found.host, found.entry);
+  if (found.error != 0) found.entry = EntryInfo{};
+  return found;
 }
 
 std::string Files::ReadBytes(std::string_view path, ReadLimit limit) const {
-  ResolvedPath resolved = Resolve(path);
+  std::string host;
+  return ReadBytes(path, limit, host);
+}
+
+std::string Files::ReadBytes(std::string_view path, ReadLimit limit, std::string& host) const {
   // One byte more than a refusing limit allows tells a file that is too long.
   const bool refuse = limit.beyond == ReadLimit::Beyond::kRefused;
   const size_t asked = refuse && limit.bytes < SIZE_MAX ? limit.bytes + 1 : limit.bytes;
   std::string contents;
-  if (int error = host_.ReadFile(resolved.host, contents, asked); error != 0) {
-    throw FailureAt(error, resolved);
+  // The path as it stands, under the directories found before, is tried first: a
+  // resolution that looks is needed only when the file is not there so.
+  const std::string tried =
+      RememberedHostPath(drives_, current_directory_, path, found_directories_);
+  int error = host_.ReadFile(tried, contents, asked);
+  ResolvedPath resolved;
+  resolved.host = tried;
+  if (error != 0) {
+    resolved = ResolveAfter(path, error);
+    if (resolved.host != tried) {
+      error = SeenMissing(resolved) ? resolved.stat_error
+                                    : host_.ReadFile(resolved.host, contents, asked);
+    }
+    if (error != 0) throw FailureAt(error, resolved);
   }
-  if (contents.size() > limit.bytes) {
-    throw DoorError(kPathFileAccessError, resolved.host + ": longer than " +
-                                              std::to_string(limit.bytes) +
-                                              " bytes, more than a file of its kind holds");
-  }
+  host = resolved.host;
+  if (contents.size() > limit.bytes) throw TooLong(resolved.host, limit);
   return contents;
 }
 
+void Files::ReadInPieces(std::string_view path, ReadLimit limit,
+                         const std::function<void(std::string_view)>& take) const {
+  const bool refuse = limit.beyond == ReadLimit::Beyond::kRefused;
+  const size_t asked = refuse && limit.bytes < SIZE_MAX ? limit.bytes + 1 : limit.bytes;
+  size_t total = 0;
+  const auto counted = [&](std::string_view piece) {
+    const size_t within = total < limit.bytes ? limit.bytes - total : 0;
+    total += piece.size();
+    if (within > 0) take(piece.substr(0, within));
+  };
+  // As ReadBytes: the path as it stands first. A failure after the first piece is the
+  // file's own, not a sign of a name in the wrong case.
+  const std::string tried =
+      RememberedHostPath(drives_, current_directory_, path, found_directories_);
+  int error = host_.ReadFilePieces(tried, asked, counted);
+  ResolvedPath resolved;
+  resolved.host = tried;
+  if (error != 0 && total == 0) {
+    resolved = ResolveAfter(path, error);
+    if (resolved.host != tried) {
+      error = SeenMissing(resolved) ? resolved.stat_error
+                                    : host_.ReadFilePieces(resolved.host, asked, counted);
+    }
+  }
+  if (error != 0) throw FailureAt(error, resolved);
+  if (total > limit.bytes) throw TooLong(resolved.host, limit);
+}
+
 LineReader Files::OpenForReading(std::string_view path, LineBreaks breaks, ReadLimit limit) const {
-  return LineReader(ReadBytes(path, limit), breaks, HostPath(path));
+  std::string host;
+  std::string bytes = ReadBytes(path, limit, host);
+  return LineReader(std::move(bytes), breaks, std::move(host));
 }
 
 namespace {
@@ -117,7 +188,10 @@ namespace {
 // The error for a file that could not be made in the directory of `resolved`: a missing
 // directory is 76, as DOS said for any directory not there.
 DoorError CreationFailure(int error, const ResolvedPath& resolved) {
-  return FailureAt(error, ResolvedPath{resolved.host, error != ENOENT});
+  ResolvedPath at_directory;
+  at_directory.host = resolved.host;
+  at_directory.directory_exists = error != ENOENT;
+  return FailureAt(error, at_directory);
 }
 
 // A file made to be given its name once complete; gone when this goes, however that is.
@@ -167,7 +241,15 @@ void Files::AppendLine(std::string_view path, std::string_view text) {
 }
 
 ResolvedPath Files::Resolve(std::string_view path) const {
-  return ResolveDosPath(host_, drives_, current_directory_, path);
+  return ResolveDosPath(host_, drives_, current_directory_, path, &found_directories_);
+}
+
+ResolvedPath Files::ResolveAfter(std::string_view path, int error) const {
+  // Only "nothing there" tells what a look at the path would answer; a file that may
+  // not be opened may still be there to see.
+  const bool nothing_there = error == ENOENT || error == ENOTDIR;
+  return ResolveDosPath(host_, drives_, current_directory_, path, &found_directories_,
+                        nothing_there ? error : ResolvedPath::kNotAsked);
 }
 
 }  // namespace hgp::platform

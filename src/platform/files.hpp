@@ -6,9 +6,11 @@
 // line appended in one write.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/door_error.hpp"
 #include "platform/dos_paths.hpp"
@@ -31,6 +33,14 @@ struct ReadLimit {
   Beyond beyond;
 };
 
+// Where a DOS-style path leads and what is there: what Files::Find answers.
+struct FoundEntry {
+  std::string host;              // the host path, as for HostPath
+  bool directory_exists = true;  // false when a directory on the way is missing (76)
+  int error = 0;                 // 0 when something is there, else the host's errno
+  EntryInfo entry;               // kind none when nothing is
+};
+
 // What CreateWhole did: made the file, or found its name taken (by another node, or
 // anything else already there), so the caller can try the next name.
 enum class Creation { kCreated, kTaken };
@@ -48,12 +58,25 @@ class Files {
   // What is at the path: kind none when nothing is (a missing directory on the way
   // included). Never fails.
   EntryInfo Stat(std::string_view path) const;
+  // The names in a directory (a DOS-style path, its separator at the end or not), as the
+  // host spells them; empty when it cannot be listed. Never fails.
+  std::optional<std::vector<std::string>> ListNames(std::string_view directory) const;
+  // The same, with where the path leads and, when nothing is there, why. Never fails.
+  FoundEntry Find(std::string_view path) const;
 
   // Reads of a regular file, as far as `limit` lets them go. Failures: 53 file missing,
   // 76 directory missing, 70 permission, 75 a directory, a FIFO, a device or a file
   // longer than a refusing limit, and the rest of the errno map.
   std::string ReadBytes(std::string_view path, ReadLimit limit) const;
+  // The same, with the host path read in `host`, which failures later found in the
+  // bytes can name.
+  std::string ReadBytes(std::string_view path, ReadLimit limit, std::string& host) const;
   LineReader OpenForReading(std::string_view path, LineBreaks breaks, ReadLimit limit) const;
+  // ReadBytes for a file too long to be worth holding whole (the registry of callers):
+  // its bytes handed to `take` piece by piece, in order, with the same failures; a
+  // refusing limit fails once the file is found longer, after the pieces within it.
+  void ReadInPieces(std::string_view path, ReadLimit limit,
+                    const std::function<void(std::string_view)>& take) const;
 
   FileWriter OpenForWriting(std::string_view path);    // created or emptied
   FileWriter OpenForAppending(std::string_view path);  // created when missing
@@ -80,10 +103,16 @@ class Files {
 
  private:
   ResolvedPath Resolve(std::string_view path) const;
+  // Resolve for a path whose RememberedHostPath has just failed to open with `error`.
+  ResolvedPath ResolveAfter(std::string_view path, int error) const;
 
   FileSystem& host_;
   DriveMap drives_;
   std::string current_directory_;
+  // The directories found so far (see FoundDirectories): a call opens file after file
+  // in a few directories, and a home whose path is stored in capitals would otherwise
+  // be walked from the root, directory by directory, for every one of them.
+  mutable FoundDirectories found_directories_;
 };
 
 }  // namespace hgp::platform

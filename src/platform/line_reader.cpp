@@ -4,6 +4,12 @@
 
 namespace hgp::platform {
 
+DoorError InputPastEndOfFile(std::string_view source, size_t lines_read) {
+  return DoorError(kInputPastEndOfFile, (source.empty() ? "" : std::string(source) + ": ") +
+                                            "input past end of file, after line " +
+                                            std::to_string(lines_read));
+}
+
 LineReader::LineReader(std::string bytes, LineBreaks breaks, std::string source)
     : bytes_(std::move(bytes)), breaks_(breaks), source_(std::move(source)) {
   // A ^Z at the very end is the DOS end mark that old editors and copy /a leave behind,
@@ -16,11 +22,7 @@ bool LineReader::AtEnd() const {
 }
 
 std::string LineReader::ReadLine() {
-  if (AtEnd()) {
-    throw DoorError(kInputPastEndOfFile, (source_.empty() ? "" : source_ + ": ") +
-                                             "input past end of file, after line " +
-                                             std::to_string(lines_read_));
-  }
+  if (AtEnd()) throw InputPastEndOfFile(source_, lines_read_);
   ++lines_read_;
   size_t end = position_;
   size_t next = bytes_.size();

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "platform/door_error.hpp"
 
 namespace hgp::platform {
 
@@ -17,6 +20,9 @@ enum class LineBreaks { kCrLfOrLf, kCrLfOnly };
 // Reads lines out of the bytes of a file: the ending is not part of the line, a last
 // line without an ending is still a line, and reading past the last line fails with
 // error 62, naming `source` (the file's path) when given.
+// The failure of a read past the last line, after `lines_read` lines of `source`.
+DoorError InputPastEndOfFile(std::string_view source, size_t lines_read);
+
 class LineReader {
  public:
   LineReader(std::string bytes, LineBreaks breaks, std::string source = {});

@@ -78,7 +78,10 @@ void LinuxClock::Sleep(std::span<const WaitSource> sources, int64_t deadline,
     watched.clear();
     for (const WaitSource& source : sources) {
       if (source.descriptor < 0) continue;
-      const short events = source.ready == WaitSource::Ready::kWritable ? POLLOUT : POLLIN;
+      // POLLHUP and POLLERR are always reported; kHungUp asks for nothing else.
+      short events = POLLIN;
+      if (source.ready == WaitSource::Ready::kWritable) events = POLLOUT;
+      if (source.ready == WaitSource::Ready::kHungUp) events = 0;
       watched.push_back(pollfd{source.descriptor, events, 0});
     }
     const size_t own = watched.size();

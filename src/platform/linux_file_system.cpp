@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -51,15 +52,35 @@ class LockDeadline {
  private:
   struct sigaction previous_ {};
 };
+// What a read asks for at a time once a file has grown past the size it was opened at.
+constexpr size_t kGrownFilePiece = 16384;
+// A piece of a file read in pieces.
+constexpr size_t kReadPiece = 64 * 1024;
+
+// read(), again after a signal that cut it short.
+ssize_t ReadRetried(int descriptor, char* into, size_t size) {
+  ssize_t count;
+  do {
+    count = ::read(descriptor, into, size);
+  } while (count < 0 && errno == EINTR);
+  return count;
+}
 
 // A regular file opened with `flags`, or -1 and the reason in `error`: EISDIR for a
 // directory, kNotRegularFile for a FIFO, a device or a socket. Anything already there
 // that is no regular file is refused before it is opened (opening a device may have
 // effects of its own); O_NONBLOCK keeps open() from waiting on a FIFO that took its
-// place meanwhile, and is taken off again once the file is known to be regular.
-int OpenRegularFile(const std::string& path, int flags, int& error) {
+// place meanwhile, and is taken off again once the file is known to be regular. Its size
+// when opened goes in `size`, when given.
+int OpenRegularFile(const std::string& path, int flags, int& error, uint64_t* size = nullptr) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+  if (::stat(path.c_str(), &status) != 0) {
+    // Nothing there, and nothing to be made: open() could only say the same.
+    if ((flags & O_CREAT) == 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      error = errno;
+      return -1;
+    }
+  } else if (!S_ISREG(status.st_mode)) {
     error = S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
     return -1;
   }
@@ -86,6 +107,7 @@ int OpenRegularFile(const std::string& path, int flags, int& error) {
     ::close(descriptor);
     return -1;
   }
+  if (size != nullptr) *size = static_cast<uint64_t>(status.st_size);
   return descriptor;
 }
 
@@ -209,22 +231,57 @@ int LinuxFileSystem::ListDirectory(const std::string& path, std::vector<std::str
 int LinuxFileSystem::ReadFile(const std::string& path, std::string& contents, size_t limit) {
   contents.clear();
   int error = 0;
-  const int descriptor = OpenRegularFile(path, O_RDONLY, error);
+  uint64_t size = 0;
+  const int descriptor = OpenRegularFile(path, O_RDONLY, error, &size);
   if (descriptor < 0) return error;
-  char buffer[16384];
-  while (contents.size() < limit) {
-    const ssize_t count =
-        ::read(descriptor, buffer, std::min(sizeof buffer, limit - contents.size()));
+  // Read in one piece of the size the file was found to have, and a byte more: a read
+  // that stops short of what it asked for has met the end, so a file as long as it was
+  // found takes one read. One that has grown meanwhile goes on in further pieces.
+  size_t room = size < limit ? static_cast<size_t>(size) + 1 : limit;
+  size_t got = 0;
+  contents.resize(room);
+  for (;;) {
+    if (got == room) {
+      if (room == limit) break;
+      room = std::min(limit, room + kGrownFilePiece);
+      contents.resize(room);
+    }
+    const ssize_t count = ReadRetried(descriptor, contents.data() + got, room - got);
     if (count < 0) {
-      if (errno == EINTR) continue;
       error = errno;
       break;
     }
     if (count == 0) break;
-    contents.append(buffer, static_cast<size_t>(count));
+    got += static_cast<size_t>(count);
+    if (got < room && got == size) break;  // the end, where the file was found to end
   }
   ::close(descriptor);
-  if (error != 0) contents.clear();
+  contents.resize(error != 0 ? 0 : got);
+  return error;
+}
+
+int LinuxFileSystem::ReadFilePieces(const std::string& path, size_t limit,
+                                    const std::function<void(std::string_view)>& take) {
+  int error = 0;
+  uint64_t size = 0;
+  const int descriptor = OpenRegularFile(path, O_RDONLY, error, &size);
+  if (descriptor < 0) return error;
+  // Fresh memory costs a page fault a page: a buffer of its own for a file of a
+  // megabyte would cost more than reading it.
+  const std::unique_ptr<char[]> buffer(new char[kReadPiece]);
+  for (size_t got = 0; got < limit;) {
+    // A short read at the size the file was found to have is its end, as in ReadFile.
+    if (got == size && got % kReadPiece != 0) break;
+    const ssize_t count = ReadRetried(descriptor, buffer.get(), std::min(kReadPiece, limit - got));
+    if (count < 0) {
+      error = errno;
+      break;
+    }
+    if (count == 0) break;
+    got += static_cast<size_t>(count);
+    take(std::string_view(buffer.get(), static_cast<size_t>(count)));
+  }
+  ::close(descriptor);
   return error;
 }
 

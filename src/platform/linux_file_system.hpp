@@ -13,6 +13,9 @@ class LinuxFileSystem : public FileSystem {
   // A directory gives EISDIR, as DOS refused to open one as a file; a FIFO, a device or
   // a socket gives kNotRegularFile, without waiting and without reading it.
   int ReadFile(const std::string& path, std::string& contents, size_t limit) override;
+  // In pieces of 64 KB, through one buffer.
+  int ReadFilePieces(const std::string& path, size_t limit,
+                     const std::function<void(std::string_view)>& take) override;
   // Files are created with mode 0666 less the umask. The handle's lock is flock(2), so
   // it holds between processes and between two handles of one process alike.
   // An append opens with O_CREAT and, where that fails with EEXIST for a file that is

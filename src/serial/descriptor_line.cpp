@@ -174,6 +174,11 @@ int DescriptorLine::WaitDescriptor() const {
   return lost_ || closed_ || Buffered() >= kMaxBuffered ? -1 : input_;
 }
 
+int DescriptorLine::HangUpWaitDescriptor() const {
+  // The same hang-up the line finds when it takes input in.
+  return lost_ || closed_ || output_ == input_ ? -1 : output_;
+}
+
 int DescriptorLine::OutputWaitDescriptor() const {
   return lost_ || closed_ || Unsent() == 0 ? -1 : output_;
 }

@@ -34,6 +34,7 @@ class DescriptorLine : public LineDriver {
   void Close() override;
   int WaitDescriptor() const override;
   int OutputWaitDescriptor() const override;
+  int HangUpWaitDescriptor() const override;
 
  protected:
   // `output` must never block a write (O_NONBLOCK, or a socket); reads of `input` are

@@ -48,6 +48,13 @@ class LineDriver {
   // A descriptor that turns writable when the line may take more of the unsent bytes;
   // -1 when nothing waits to go (or the carrier is lost).
   virtual int OutputWaitDescriptor() const = 0;
+  // A descriptor besides WaitDescriptor whose hang-up (POLLHUP, POLLERR) is the caller
+  // gone: the output of a line whose output is a descriptor of its own (pipes). -1 when
+  // there is none.
+  virtual int HangUpWaitDescriptor() const { return -1; }
+  // True when the line finds its caller gone only by being asked (DCD on a serial port),
+  // with no descriptor to tell: a door that sleeps must still ask once a second.
+  virtual bool CarrierPolled() const { return false; }
 };
 
 // Which driver carries the call, as `--line=` names it.

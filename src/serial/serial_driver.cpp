@@ -53,6 +53,14 @@ int SerialDriver::WaitDescriptor() const {
   return line_->WaitDescriptor();
 }
 
+int SerialDriver::HangUpWaitDescriptor() const {
+  return line_->HangUpWaitDescriptor();
+}
+
+bool SerialDriver::SerialCarrierPolled() const {
+  return line_->CarrierPolled();
+}
+
 size_t SerialDriver::SerialUnsent() const {
   return line_->Unsent();
 }

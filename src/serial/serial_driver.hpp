@@ -36,6 +36,11 @@ class SerialDriver {
 
   // For the door's wait: readable when the caller's input arrives; -1 when none.
   int WaitDescriptor() const;
+  // For the door's wait: hung up when the caller is gone; -1 when the line has no such
+  // descriptor beside WaitDescriptor.
+  int HangUpWaitDescriptor() const;
+  // Whether the carrier is found lost only by asking (see LineDriver::CarrierPolled).
+  bool SerialCarrierPolled() const;
 
   // Output the line has not taken yet, for the door to wait on: how much, a descriptor
   // that turns writable when the line takes more (-1 when none waits), the next piece

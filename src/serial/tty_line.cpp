@@ -39,6 +39,8 @@ class TtyLine final : public DescriptorLine {
     });
   }
 
+  bool CarrierPolled() const override { return has_modem_lines_; }
+
   void SetDtr(bool raised) override {
     int bits = TIOCM_DTR;
     ioctl(input(), raised ? TIOCMBIS : TIOCMBIC, &bits);

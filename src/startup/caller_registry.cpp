@@ -5,6 +5,7 @@
 #include "call/probe_file.hpp"
 #include "platform/text.hpp"
 #include "platform/text_numbers.hpp"
+#include "startup/registry_scan.hpp"
 
 namespace hgp::startup {
 
@@ -21,27 +22,18 @@ std::optional<std::string> RegisterCaller(call::DoorCall& call) {
     throw platform::DoorError(platform::kPathFileAccessError,
                               std::string(kRegistryFile) + ": the wait for its lock was cut short");
   }
-  const std::string registry = call.files.ReadBytes(kRegistryFile, kRegistryLimit);
-  platform::LineReader pairs(registry, platform::LineBreaks::kCrLfOrLf,
-                             call.files.HostPath(kRegistryFile));
-  std::optional<std::string> number;
-  std::string last_number;
-  while (!pairs.AtEnd()) {
-    const std::string name = pairs.ReadLine();
-    last_number = std::string(
-        platform::TrimBlanks(pairs.ReadLine()));  // a name without a number line fails with 62
-    if (name == call.caller.CallerName) {
-      number = last_number;
-      break;
-    }
-  }
+  RegistryScan scan(call.caller.CallerName);
+  call.files.ReadInPieces(kRegistryFile, kRegistryLimit,
+                          [&scan](std::string_view piece) { scan.Feed(piece); });
+  scan.Finish(append.path());  // a name without a number line fails with 62
+  std::optional<std::string> number = scan.number();
   if (!number) {
-    const int32_t next = platform::ReadLeadingDigits(last_number, kHighestCallerNumber) + 1;
+    const int32_t next = platform::ReadLeadingDigits(scan.last_number(), kHighestCallerNumber) + 1;
     if (next > kHighestCallerNumber) return std::nullopt;
     number = std::to_string(next);
     // A hand-edited registry may lack the ending of its last line; without one the new
     // name would run into that number and neither pair could be read back.
-    std::string pair = !registry.empty() && registry.back() != '\n' ? "\r\n" : "";
+    std::string pair = scan.ends_its_line() ? "" : "\r\n";
     pair += call.caller.CallerName + "\r\n" + *number + "\r\n";
     // One write, so no other node's pair lands inside this one; and when the disk takes
     // only part of it, the part is taken back: a name without its number would end every
@@ -51,7 +43,7 @@ std::optional<std::string> RegisterCaller(call::DoorCall& call) {
       append.Sync();
     } catch (const platform::DoorError&) {
       try {
-        append.Truncate(registry.size());
+        append.Truncate(scan.size());
       } catch (const platform::DoorError&) {
         // The failure that matters is the first one; it goes on to the fatal-error screen.
       }
@@ -64,9 +56,10 @@ std::optional<std::string> RegisterCaller(call::DoorCall& call) {
 }
 
 std::optional<call::NextScreen> CheckLockOut(call::DoorCall& call) {
-  if (call::ProbeFile(call.files, kLockOutFile) == call::Presence::kAbsent) return std::nullopt;
-  platform::LineReader list =
-      call.files.OpenForReading(kLockOutFile, platform::LineBreaks::kCrLfOrLf, kLockOutLimit);
+  const std::optional<call::ProbedFile> file =
+      call::ReadIfPresent(call.files, kLockOutFile, kLockOutLimit);
+  if (!file) return std::nullopt;
+  platform::LineReader list(file->bytes, platform::LineBreaks::kCrLfOrLf, file->host);
   const std::string name = platform::UpperCase(call.caller.CallerName);
   while (!list.AtEnd()) {
     const std::string entry = platform::UpperCase(list.ReadLine());

@@ -45,9 +45,8 @@ std::array<std::string, 3> HomeDirectories(std::string_view home) {
   return {base, base + "\\MESSAGES", base + "\\ADDS"};
 }
 
-void ReadDoorConfig(call::DoorCall& call) {
-  platform::LineReader config =
-      call.files.OpenForReading(kConfigFile, platform::LineBreaks::kCrLfOrLf, kConfigReadLimit);
+void ReadDoorConfig(call::DoorCall& call, const call::ProbedFile& file) {
+  platform::LineReader config(file.bytes, platform::LineBreaks::kCrLfOrLf, file.host);
   call.door_path = config.ReadLine();
   call.sysop_name = config.ReadLine();
   call.caller.SysopMode =

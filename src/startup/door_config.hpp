@@ -8,6 +8,7 @@
 
 #include "call/door_call.hpp"
 #include "call/next_screen.hpp"
+#include "call/probe_file.hpp"
 #include "platform/files.hpp"
 
 namespace hgp::startup {
@@ -28,8 +29,9 @@ void WriteDoorConfig(platform::FileWriter& config, std::string_view home, std::s
 // The directories a home needs, in the order they are made: the home, MESSAGES, ADDS.
 std::array<std::string, 3> HomeDirectories(std::string_view home);
 
-// Reads DoorPath and the sysop's name, and decides whether the caller is the sysop.
-void ReadDoorConfig(call::DoorCall& call);
+// Reads DoorPath and the sysop's name from the configuration's bytes (read with
+// kConfigReadLimit), and decides whether the caller is the sysop.
+void ReadDoorConfig(call::DoorCall& call, const call::ProbedFile& config);
 
 // Asks for the home directory and the sysop's name, writes HGP-CONF.CFG, makes the
 // home with its MESSAGES and ADDS, and ends the call through the exit screen.

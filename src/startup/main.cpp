@@ -47,6 +47,7 @@ namespace {
 using namespace hgp;
 
 constexpr const char* kProgram = "haggleport";
+constexpr int kConsoleSizeLookMilliseconds = 1000;
 
 // Where the door's errors reach the sysop: the system log, and the sysop's terminal as
 // far as what is known so far of the console and the line allows.
@@ -194,7 +195,12 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
   if (console) {
     keyboard = std::make_unique<platform::LinuxKeyboard>(console->descriptor());
     // One frame at most per wait, and never more often than the console's frame rate.
-    clock.AddFrameHook([&] { return console->Present(screen); });
+    // While the door sleeps the console's size is looked at once a second, so that a
+    // terminal made larger or smaller is drawn again within a second.
+    clock.AddFrameHook([&] {
+      const int due = console->Present(screen);
+      return due >= 0 ? due : kConsoleSizeLookMilliseconds;
+    });
     shell = std::make_unique<platform::LinuxShell>(
         console->descriptor(),
         [&](const platform::LocalScreen& shown) { console->HandOver(shown); },

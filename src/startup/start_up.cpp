@@ -21,21 +21,23 @@ namespace {
 
 // The optional screen before the registry, and its invisible prompt for Enter.
 void ExecuteScreen(call::DoorCall& call) {
-  const std::string screen = call.door_path + "\\HGP-EXEC.ANS";
-  if (call::ProbeFile(call.files, screen) == call::Presence::kAbsent) {
+  const std::optional<call::ProbedFile> screen =
+      call::ReadIfPresent(call.files, call.door_path + "\\HGP-EXEC.ANS", call::kScreenFileLimit);
+  if (!screen) {
     call.kit.ClearScreen();
     return;
   }
-  call::ShowScreenFile(call.kit, call.files, screen);
+  call::ShowScreenBytes(call.kit, screen->bytes);
   call.kit.SetColour(7, 0);
   call::WaitForEnter(call.kit, "Enter: ");
 }
 
 // From the configuration to the first screen of the call.
 call::NextScreen FirstScreen(call::DoorCall& call) {
-  if (call::ProbeFile(call.files, kConfigFile) == call::Presence::kAbsent)
-    return FirstRunSetup(call);
-  ReadDoorConfig(call);
+  const std::optional<call::ProbedFile> config =
+      call::ReadIfPresent(call.files, kConfigFile, kConfigReadLimit);
+  if (!config) return FirstRunSetup(call);
+  ReadDoorConfig(call, *config);
   ExecuteScreen(call);
   if (!RegisterCaller(call)) {
     call.tell_sysop(std::string(kRegistryFile) + " is full (caller number " +

@@ -237,5 +237,20 @@ TEST_F(Store, NumbersGoOnPast200) {
   EXPECT_TRUE(home_.Has("ADDS/_001_201.ADD"));
 }
 
+// Each browse step lists the area's directory once and reads only an advert that is
+// there: 199 missing numbers cost no look of their own (each a round trip or more on a
+// network file system).
+TEST_F(Store, ABrowseStepListsTheDirectoryOnceAndReadsOnlyTheAdvertsThere) {
+  AddAdvert("_001_150.ADD");
+  testing::MemoryFileSystem& host = home_.host();
+  const uint64_t reads = host.Asked(testing::FileOperation::kReadFile);
+  const uint64_t listings = host.Asked(testing::FileOperation::kListDirectory);
+  EXPECT_EQ(store_.NextAdvert("001", 0), 150);
+  EXPECT_EQ(store_.NextAdvert("001", 150), std::nullopt);
+  EXPECT_EQ(host.Asked(testing::FileOperation::kReadFile) - reads, 1u);
+  EXPECT_LE(host.Asked(testing::FileOperation::kListDirectory) - listings, 8u)
+      << "two steps: a listing each, and the home's path found without regard to case";
+}
+
 }  // namespace
 }  // namespace hgp::adverts

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/call_harness.hpp"
@@ -98,6 +100,62 @@ TEST(ScreenFiles, ASauceRecordIsNeverSent) {
     EXPECT_TRUE(sent == art) << "the art differs from the file's own bytes";
     EXPECT_EQ(sent.find("SAUCE00"), std::string::npos);
     EXPECT_EQ(sent.find("COMNT"), std::string::npos);
+  }
+}
+
+// A screen that is not there, or cannot be read, is answered as the probe answers it: a
+// missing or empty file is named to the caller (an empty one deleted when it may be),
+// and the rest fail with their numbers.
+struct MissingScreenCase {
+  const char* what;
+  std::function<void(DoorHome&)> arrange;
+  std::string path;
+  int error;          // the failure's number; 0 when the notice is sent
+  bool file_remains;  // whether PIC.ANS is there afterwards
+};
+
+TEST(ScreenFiles, NotThereOrUnreadableIsAnsweredAsTheProbeAnswers) {
+  const std::string pic = std::string(DoorHome::kHome) + "/PIC.ANS";
+  const MissingScreenCase cases[] = {
+      {"missing", [](DoorHome&) {}, "PIC.ANS", 0, false},
+      {"empty", [](DoorHome& home) { home.Add("PIC.ANS", ""); }, "pic.ans", 0, false},
+      {"empty in a directory that keeps it",
+       [](DoorHome& home) {
+         home.Add("PIC.ANS", "");
+         home.host().SetReadOnly(std::string(DoorHome::kHome));
+       },
+       "PIC.ANS", 0, true},
+      {"its directory missing", [](DoorHome&) {}, "NOWHERE\\PIC.ANS", platform::kPathNotFound,
+       false},
+      {"a directory",
+       [](DoorHome& home) { home.host().AddDirectory(std::string(DoorHome::kHome) + "/PIC.ANS"); },
+       "PIC.ANS", platform::kPathFileAccessError, true},
+      {"unreadable",
+       [&pic](DoorHome& home) {
+         home.Add("PIC.ANS", "picture\r\n");
+         home.host().InjectError(pic, testing::FileOperation::kReadFile, EACCES);
+       },
+       "PIC.ANS", platform::kPermissionDenied, true},
+  };
+  for (const MissingScreenCase& c : cases) {
+    DoorHome home;
+    c.arrange(home);
+    platform::Files files = home.FilesIn();
+    CallHarness call;
+    std::string sent;
+    int error = 0;
+    call.RunKit([&](doorkit::DoorKit& kit) {
+      call.ClearSent();
+      try {
+        ShowScreenFile(kit, files, c.path);
+      } catch (const platform::DoorError& failure) {
+        error = failure.number();
+      }
+      sent = call.sent();
+    });
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_EQ(sent, c.error == 0 ? "File Not Found: " + c.path + "\r\n" : "") << c.what;
+    EXPECT_EQ(home.host().Exists(pic), c.file_remains) << c.what;
   }
 }
 

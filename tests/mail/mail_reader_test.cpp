@@ -129,8 +129,10 @@ TEST(MailScan, ACallEndedByTheTimeLimitLeavesTheMessageOnScreenInPlace) {
   EXPECT_EQ(c.home.Contents("MESSAGES/0011.MSG"), message);
 }
 
-TEST(MailScan, TheMessagePromptWaitsAboutOnceASecondWithoutSpinning) {
-  // The same call with and without a minute's thought at the prompt.
+TEST(MailScan, TheMessagePromptSleepsUntilTheTimeFieldChangesWithoutSpinning) {
+  // The same call with and without a minute's thought at the prompt: the door wakes for
+  // the time field's next minute and nothing else; a spinning prompt would wait thousands
+  // of times.
   uint64_t waits[2] = {};
   for (const double idle : {0.0, 60.0}) {
     MailCall c;
@@ -140,7 +142,8 @@ TEST(MailScan, TheMessagePromptWaitsAboutOnceASecondWithoutSpinning) {
     EXPECT_EQ(c.Run(), ExitReason::kNormal);
     waits[idle > 0] = c.call.waits();
   }
-  EXPECT_NEAR(static_cast<double>(waits[1] - waits[0]), 60, 3);
+  EXPECT_GE(waits[1] - waits[0], 1u);
+  EXPECT_LE(waits[1] - waits[0], 3u);
 }
 
 TEST(MailScan, AnAbandonedAnswerLeavesTheMessageRemovedAndTheMenuShown) {

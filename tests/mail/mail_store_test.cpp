@@ -265,5 +265,18 @@ TEST(MailStoreOnLinux, NodesWritingToOneMailboxAtOnceGetANumberEach) {
   EXPECT_EQ(messages.size(), static_cast<size_t>(kNodes * kEach)) << "none written twice";
 }
 
+// The scan at every log-on looks at the mailbox's directory once a step, not once for
+// each of 51 numbers: on a network file system each look is a round trip or more.
+TEST_F(MailStoreTest, AScanStepListsTheDirectoryOnceAndReadsOnlyTheMessagesThere) {
+  AddMessage("00140.MSG", MessageFile("002", "Ann", "Bell", {"x"}));
+  testing::MemoryFileSystem& host = home_.host();
+  const uint64_t reads = host.Asked(testing::FileOperation::kReadFile);
+  const uint64_t listings = host.Asked(testing::FileOperation::kListDirectory);
+  EXPECT_EQ(Scan(MailboxOf("001")), (std::vector<int>{40}));
+  EXPECT_EQ(host.Asked(testing::FileOperation::kReadFile) - reads, 1u);
+  EXPECT_LE(host.Asked(testing::FileOperation::kListDirectory) - listings, 8u)
+      << "two steps: a listing each, and the home's path found without regard to case";
+}
+
 }  // namespace
 }  // namespace hgp::mail

@@ -98,6 +98,32 @@ TEST_P(FilesOnHost, LinuxPathsAreMatchedCaseBlindToo) {
             "advert\r\n");
 }
 
+// Directories found once are remembered for the call: asked again, in any order, every
+// path leads where a first resolution leads, even among names that differ only in case.
+TEST_P(FilesOnHost, RememberedDirectoriesLeadWhereAFirstResolutionLeads) {
+  host_.AddFile("tree/Dir/a.txt", "a");
+  host_.AddFile("tree/DIR/b.txt", "b");
+  host_.AddFile("tree/DIR/Deep/c.txt", "c");
+  host_.AddDirectory("tree/dir2");
+  const std::string root = host_.root();
+  const std::vector<std::string> paths = {
+      root + "/TREE/dir/A.TXT",      root + "/TREE/Dir/a.txt",         root + "/tree/DIR/B.txt",
+      root + "/Tree/dir/deep/C.TXT", root + "/TREE/Dir/DEEP/c.txt",    root + "/tree/Dir/b.txt",
+      root + "/TREE/DIR2/new.txt",   root + "/tree/dir/deep/../b.txt",
+  };
+  DriveMap drives;
+  Files remembering(host_.file_system(), drives, root);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& path : paths) {
+      Files fresh(host_.file_system(), drives, root);
+      EXPECT_EQ(remembering.HostPath(path), fresh.HostPath(path)) << path << ", round " << round;
+      EXPECT_EQ(remembering.Stat(path).kind, fresh.Stat(path).kind) << path;
+    }
+  }
+  EXPECT_EQ(remembering.ReadBytes(root + "/TREE/DIR/DEEP/C.TXT", kAnyLength), "c");
+  EXPECT_EQ(remembering.ReadBytes(root + "/tree/dir/B.TXT", kAnyLength), "b");
+}
+
 TEST_P(FilesOnHost, ChangeDirectoryMovesWhereBareNamesAreFound) {
   Files files = MakeFiles();
   files.ChangeDirectory("..\\messages");

@@ -69,6 +69,17 @@ TEST_P(EveryLine, AReceivedByteWakesTheWaitAtOnce) {
   EXPECT_EQ(line().ReadChar(), 'k');
 }
 
+TEST_P(EveryLine, TheCallerGoingAwayWakesAnIdleWaitAtOnce) {
+  // An idle door sleeps up to a minute: a caller who goes must end that sleep.
+  const auto woke = testing::TimeUntilAWaitWakes(line(), [&] {
+    std::this_thread::sleep_for(100ms);
+    rig_.HangUp();
+  });
+  ASSERT_TRUE(woke.has_value()) << "still asleep 3 s after the caller went";
+  EXPECT_LT(*woke, 1s);
+  EXPECT_TRUE(line().CarrierLost());
+}
+
 TEST_P(EveryLine, ALargeSendArrivesWholeAndInOrder) {
   const std::string big = testing::Pattern(1 << 20);
   auto received = std::async(std::launch::async,

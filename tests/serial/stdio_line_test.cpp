@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
 
 #include "platform/signals.hpp"
 #include "support/line_rig.hpp"
@@ -123,6 +124,23 @@ TEST(StdioLine, EitherHalfOfThePipesBreakingLosesTheCarrier) {
     std::optional<std::chrono::milliseconds> seen = testing::TimeUntilCarrierLost(*rig.line);
     ASSERT_TRUE(seen.has_value());
     EXPECT_LT(*seen, 1s);
+  }
+}
+
+TEST(StdioLine, EitherHalfOfThePipesBreakingWakesAnIdleWaitAtOnce) {
+  signal(SIGPIPE, SIG_IGN);
+  for (size_t half : {0u, 1u}) {
+    SCOPED_TRACE(half == 0 ? "input reached end of file" : "nobody reads the output");
+    testing::LineRig rig = testing::StdioOverPipes();
+    const int far_end = rig.far_ends[half];
+    rig.far_ends.erase(rig.far_ends.begin() + static_cast<long>(half));
+    const auto woke = testing::TimeUntilAWaitWakes(*rig.line, [far_end] {
+      std::this_thread::sleep_for(100ms);
+      close(far_end);
+    });
+    ASSERT_TRUE(woke.has_value()) << "still asleep 3 s after the pipe broke";
+    EXPECT_LT(*woke, 1s);
+    EXPECT_TRUE(rig.line->CarrierLost());
   }
 }
 

@@ -91,7 +91,11 @@ class SysopShell : public ::testing::TestWithParam<ConsoleKind> {
     if (!door().ReadUntil("The SysOp Has Shelled To DOS, Please Wait...", 5s)) return -1;
     if (!door().ConsoleReadUntil("Type EXIT to return to door", 5s)) return -1;
     if (!door().ConsoleReadUntil(kPrompt, 5s)) return -1;
-    return AskPid("shell", "echo shell=$$");
+    const pid_t shell = AskPid("shell", "echo shell=$$");
+    // The next command waits for the next prompt: typed before it, its echo would come
+    // first and its output straight after the prompt, on the same line.
+    if (!door().ConsoleReadUntil(kPrompt, 5s)) return -1;
+    return shell;
   }
 
   // Types `command` on the console; it prints NAME=PID, and the PID is read back.

@@ -121,6 +121,7 @@ CallHarness::CallHarness(Options options)
         return std::make_unique<LineProxy>(line_);
       }) {
   screen_.SetClearListener([this] { NoteStatusRow(); });
+  line_.carrier_polled_ = options_.carrier_polled;
 }
 
 CallHarness::~CallHarness() = default;
@@ -129,8 +130,9 @@ CallHarness& CallHarness::Caller(std::string_view bytes) {
   steps_.push_back({Step::Kind::kCaller, std::string(bytes), {}, 0, 0});
   return *this;
 }
-CallHarness& CallHarness::CallerBetweenLooks(std::string_view bytes) {
-  steps_.push_back({Step::Kind::kCallerBetweenLooks, std::string(bytes), {}, 0, 0});
+CallHarness& CallHarness::CallerBetweenLooks(std::string_view bytes, int found_none) {
+  steps_.push_back(
+      {Step::Kind::kCallerBetweenLooks, std::string(bytes), {}, 0, 0, {}, std::max(found_none, 1)});
   return *this;
 }
 CallHarness& CallHarness::StopReading() {
@@ -218,7 +220,7 @@ void CallHarness::KeysLookedFor() {
 
 void CallHarness::LineLooked(bool found_none) {
   if (line_found_none_ && !steps_.empty() &&
-      steps_.front().kind == Step::Kind::kCallerBetweenLooks) {
+      steps_.front().kind == Step::Kind::kCallerBetweenLooks && --steps_.front().found_none == 0) {
     for (char c : steps_.front().text) line_.arrived_.push_back(static_cast<uint8_t>(c));
     steps_.pop_front();
     last_delivery_ = waited_ticks_;
@@ -286,6 +288,7 @@ bool CallHarness::Deliver() {
 
 void CallHarness::DoorWaits(std::span<const platform::WaitSource> sources, int max_ticks) {
   ++waits_;
+  if (on_wait) on_wait(max_ticks);
   if (SourceReady(sources)) return;
   // One step per wait, so each arrives as the door gets round to it.
   if (Deliver()) return;

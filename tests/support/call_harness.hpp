@@ -59,6 +59,7 @@ class FakeLine final : public serial::LineDriver {
   void Close() override { ++closes_; }
   int WaitDescriptor() const override;
   int OutputWaitDescriptor() const override;
+  bool CarrierPolled() const override { return carrier_polled_; }
 
   // Moves what has arrived into the line's buffer, as a real line's read does.
   void TakeIn();
@@ -74,6 +75,8 @@ class FakeLine final : public serial::LineDriver {
   std::vector<uint64_t> send_times_;  // waited ticks at each send
   std::vector<DtrChange> dtr_changes_;
   bool carrier_lost_ = false;
+  // A line like a modem's, whose carrier is known only by asking.
+  bool carrier_polled_ = false;
   int closes_ = 0;
 
  private:
@@ -104,6 +107,7 @@ class CallHarness {
     std::string caller_name = "Jane Doe";
     std::string baud_text = "38400 Baud";
     uint32_t start_ticks = TicksAt(14, 0, 0);
+    bool carrier_polled = false;  // a line whose carrier is known only by asking (DCD)
   };
   CallHarness();
   explicit CallHarness(Options options);
@@ -112,8 +116,9 @@ class CallHarness {
   // The script: each step waits for the ones before it.
   CallHarness& Caller(std::string_view bytes);  // the caller types
   // The caller's bytes arrive in the narrowest of moments: just after the door has
-  // found no key waiting, before its next question to the line.
-  CallHarness& CallerBetweenLooks(std::string_view bytes);
+  // found no key waiting (the `found_none`-th time it has, once the step before has
+  // run out), before its next question to the line.
+  CallHarness& CallerBetweenLooks(std::string_view bytes, int found_none = 1);
   CallHarness& StopReading();                       // the caller's terminal takes nothing
   CallHarness& ReadAgain();                         // and takes again
   CallHarness& Sysop(platform::LocalKey key);       // the sysop presses a key
@@ -133,6 +138,11 @@ class CallHarness {
 
   // The sysop's shell for Alt-J; none unless a test gives one.
   platform::Shell* shell = nullptr;
+
+  // Called each time the door waits for input or for its line, before the wait, with
+  // the longest the door means to sleep: what the door has shown so far is what the
+  // sysop sees until it wakes.
+  std::function<void(int max_ticks)> on_wait;
 
   // Changes to the tables before the kit starts.
   std::function<void(doorkit::DoorMessages&, doorkit::DoorSettings&)> tune_tables;
@@ -213,6 +223,7 @@ class CallHarness {
     uint32_t ticks = 0;
     int signal_number = 0;
     std::vector<int> more_signals = {};  // raised with it
+    int found_none = 0;                  // kCallerBetweenLooks: empty looks to wait for
   };
   // Delivers what the script holds for now; true when something arrived.
   bool Deliver();

@@ -21,6 +21,8 @@ class LineProxy final : public serial::LineDriver {
   void PurgeInput() override { line_.PurgeInput(); }
   void Close() override { line_.Close(); }
   int WaitDescriptor() const override { return line_.WaitDescriptor(); }
+  int HangUpWaitDescriptor() const override { return line_.HangUpWaitDescriptor(); }
+  bool CarrierPolled() const override { return line_.CarrierPolled(); }
 
  private:
   serial::LineDriver& line_;

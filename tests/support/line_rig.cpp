@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace hgp::testing {
 
@@ -193,6 +194,19 @@ std::optional<std::chrono::milliseconds> TimeUntilCarrierLost(serial::LineDriver
     poll(&watched, line.WaitDescriptor() >= 0 ? 1 : 0, kTickMs);
   }
   return std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> TimeUntilAWaitWakes(serial::LineDriver& line,
+                                                             const std::function<void()>& hang_up,
+                                                             std::chrono::milliseconds limit) {
+  pollfd watched[2] = {{line.WaitDescriptor(), POLLIN, 0}, {line.HangUpWaitDescriptor(), 0, 0}};
+  std::thread caller(hang_up);
+  const Clock::time_point start = Clock::now();
+  const int ready = poll(watched, 2, static_cast<int>(limit.count()));
+  const std::chrono::milliseconds waited = Since(start);
+  caller.join();
+  if (ready <= 0) return std::nullopt;
+  return waited;
 }
 
 std::string Pattern(size_t size) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,12 @@ bool SendWhole(serial::LineDriver& line, std::string_view bytes,
 // empty when it did not within `limit`.
 std::optional<std::chrono::milliseconds> TimeUntilCarrierLost(serial::LineDriver& line,
                                                               std::chrono::milliseconds limit = 3s);
+// How long a wait on the line's descriptors, as the door's idle wait watches them (its
+// input, and the descriptor whose hang-up means the caller is gone), sleeps once
+// `hang_up` has run on another thread; empty when it still sleeps after `limit`.
+std::optional<std::chrono::milliseconds> TimeUntilAWaitWakes(serial::LineDriver& line,
+                                                             const std::function<void()>& hang_up,
+                                                             std::chrono::milliseconds limit = 3s);
 // The bytes 'a' to 'z' over and over: no byte any line treats specially.
 std::string Pattern(size_t size);
 

@@ -150,6 +150,7 @@ std::vector<std::string> MemoryFileSystem::Paths() const {
 }
 
 int MemoryFileSystem::Injected(const std::string& path, FileOperation operation) const {
+  ++asked_[operation];
   auto found = injected_.find({Normalise(path), operation});
   return found == injected_.end() ? 0 : found->second;
 }

@@ -52,6 +52,11 @@ class MemoryFileSystem : public platform::FileSystem {
   // The bytes of the file at `path`; the test fails loudly (std::out_of_range) when no
   // file is there.
   std::string Contents(const std::string& path) const;
+  // How many times `operation` was asked for, on any path.
+  uint64_t Asked(FileOperation operation) const {
+    const auto found = asked_.find(operation);
+    return found == asked_.end() ? 0 : found->second;
+  }
   // Every path held, in byte order, directories included (for messages when a test fails).
   std::vector<std::string> Paths() const;
 
@@ -89,6 +94,7 @@ class MemoryFileSystem : public platform::FileSystem {
   uint64_t next_serial_ = 0;
   uint64_t temporaries_made_ = 0;
   std::map<std::pair<std::string, FileOperation>, int> injected_;
+  mutable std::map<FileOperation, uint64_t> asked_;
   std::optional<uint64_t> free_space_;
 };
 

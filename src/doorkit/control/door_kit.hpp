@@ -141,8 +141,21 @@ class DoorKit final : private CallWatch {
   // the door waits, hot keys or not.
   void CheckLine();
   void TakeStopRequest();
-  void ReleaseTimeSlice();
-  int TicksUntilNextUnit();
+  void ReleaseTimeSlice(int max_ticks);
+  // The kit's seconds (its units of 18 ticks) from now to the first in which the call
+  // clock can show or do anything new: the time field's next minute, the time warning,
+  // the time limit. At least 1.
+  int32_t UnitsUntilClockChange();
+  // Ticks from now until the kit's count of seconds has moved on `units` times, but no
+  // further than midnight or than the unit `mark` (a start from which a wait or the call
+  // counts its seconds), where the kit's differences wrap and are looked at again.
+  int TicksUntilUnits(int64_t units, int32_t mark);
+  // How long a wait for input may sleep when nothing can change for `units` seconds: not
+  // at all for a caller found gone, one tick while a key is half typed, one unit at a
+  // time on a line whose carrier is only found lost by asking.
+  int TicksToSleep(int64_t units, int32_t mark);
+  // Ticks until a line that takes nothing counts as lost.
+  int TicksUntilLineStalled();
   // Sleeps until input, a signal or `max_ticks`, but never while a key already waits.
   void WaitForInput(int max_ticks);
   // The sources of the door's waits, gathered afresh for each wait.

@@ -44,7 +44,8 @@ void DoorKit::SysopChat() {
       typist = Typist::kCaller;
       if (last != Typist::kCaller) PrintText(messages_[message::kChatCallerTypes]);
     } else {
-      WaitForInput(TicksUntilNextUnit());  // nothing from either side: sleep until something comes
+      // Nothing from either side: sleep until something comes.
+      WaitForInput(TicksToSleep(UnitsUntilClockChange(), call_start_));
       continue;
     }
     last = typist;

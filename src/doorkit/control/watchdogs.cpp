@@ -1,5 +1,6 @@
 // The call watchdogs: the call clock with its time field, warning and time limit; the
 // call check with carrier loss; hanging up; and LeaveDoor, the one way out of a call.
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -128,6 +129,12 @@ void DoorKit::TakeStopRequest() {
   }
 }
 
+namespace {
+// The ticks a line that takes nothing is waited for: more than these and it is lost.
+constexpr uint32_t kStalledLineTicks =
+    static_cast<uint32_t>(kStalledLineSeconds * platform::kTicksPerSecond);
+}  // namespace
+
 bool DoorKit::LineOutputStalled() {
   const uint32_t now = devices_.clock.TickCount();
   const uint64_t taken = devices_.line.SerialBytesTaken();
@@ -137,7 +144,13 @@ bool DoorKit::LineOutputStalled() {
     return false;
   }
   const uint32_t waited = (now + platform::kTicksPerDay - line_taken_at_) % platform::kTicksPerDay;
-  return waited > static_cast<uint32_t>(kStalledLineSeconds * platform::kTicksPerSecond);
+  return waited > kStalledLineTicks;
+}
+
+int DoorKit::TicksUntilLineStalled() {
+  const uint32_t now = devices_.clock.TickCount();
+  const uint32_t waited = (now + platform::kTicksPerDay - line_taken_at_) % platform::kTicksPerDay;
+  return waited > kStalledLineTicks ? 1 : static_cast<int>(kStalledLineTicks + 1 - waited);
 }
 
 void DoorKit::WaitForLineOutput() {
@@ -161,7 +174,9 @@ void DoorKit::WaitForLineOutput() {
     CheckLine();
     CallClock();
     if (leaving_) return;
-    devices_.clock.Wait(OutputSources(), TicksUntilNextUnit());
+    const int ticks =
+        std::min(TicksToSleep(UnitsUntilClockChange(), call_start_), TicksUntilLineStalled());
+    devices_.clock.Wait(OutputSources(), ticks);
   }
 }
 

@@ -204,10 +204,14 @@ TEST(KeyWaitTest, AKeyArrivingBetweenTwoLooksAtTheLineIsTakenAtOnce) {
        }},
   };
   for (const Read& read : reads) {
-    for (const double idle : {0.0, 0.3, 1.4, 2.9}) {
-      SCOPED_TRACE(std::string(read.name) + " after " + std::to_string(idle) + " s");
+    // After the first look that finds no key, and after each later one on the way to
+    // the sleep: the last of them is the one just before poll().
+    for (const auto& [idle, found_none] : std::vector<std::pair<double, int>>{
+             {0.0, 1}, {0.3, 1}, {1.4, 1}, {2.9, 1}, {0.3, 2}, {0.3, 3}, {0.3, 4}, {2.9, 3}}) {
+      SCOPED_TRACE(std::string(read.name) + " after " + std::to_string(idle) + " s, look " +
+                   std::to_string(found_none));
       CallHarness call;
-      call.Idle(idle).CallerBetweenLooks("k\r");
+      call.Idle(idle).CallerBetweenLooks("k\r", found_none);
       std::string key;
       uint64_t waited = 0;
       call.RunKit([&](DoorKit& kit) {
@@ -261,11 +265,13 @@ TEST(PollKeyTest, NoticesADroppedCallerWithoutWaitingForTheTimeLimit) {
   EXPECT_LT(call.ElapsedSeconds(), 7);
 }
 
-// How many times a door polls in ten seconds of waiting for a key.
-int PollsInTenIdleSeconds(bool local_key_half_typed) {
-  CallHarness call;
+// How many times a door polls in `seconds` of waiting for a key.
+int PollsInIdleSeconds(double seconds, bool local_key_half_typed, bool carrier_polled = false) {
+  CallHarness::Options options;
+  options.carrier_polled = carrier_polled;
+  CallHarness call(options);
   call.keyboard().set_unfinished(local_key_half_typed);
-  call.Idle(10).Caller("m");
+  call.Idle(seconds).Caller("m");
   int polls = 0;
   std::string key;
   call.RunKit([&](DoorKit& kit) {
@@ -275,24 +281,38 @@ int PollsInTenIdleSeconds(bool local_key_half_typed) {
   return polls;
 }
 
-TEST(PollKeyTest, AnIdleDoorWakesAboutOnceASecond) {
-  // The kit's clock moves in units of 18 ticks, so there is nothing to do in between.
-  EXPECT_NEAR(PollsInTenIdleSeconds(false), 10, 1);
+TEST(PollKeyTest, AnIdleDoorWakesOnlyWhenItsClockCanChange) {
+  // Nothing a polling prompt shows changes before the time field's next minute: ten
+  // minutes of waiting are ten wake-ups, and the key at their end.
+  EXPECT_NEAR(PollsInIdleSeconds(600, false), 10, 1);
+}
+
+TEST(PollKeyTest, ALineWhoseCarrierIsKnownOnlyByAskingIsAskedOnceASecond) {
+  // A modem's DCD wakes no wait: a lost caller is still seen within a second.
+  EXPECT_NEAR(PollsInIdleSeconds(60, false, true), 60, 1);
 }
 
 TEST(PollKeyTest, AHalfTypedLocalKeyKeepsTheWaitsToATick) {
   // An ESC from the sysop's terminal becomes the ESC key only once time has passed.
-  EXPECT_NEAR(PollsInTenIdleSeconds(true), 182, 5);
+  EXPECT_NEAR(PollsInIdleSeconds(10, true), 182, 5);
 }
 
-TEST(WaitKeyTest, AnIdleWaitWakesAboutOnceASecond) {
+TEST(WaitKeyTest, AnIdleWaitWakesOnlyWhenItsClockCanChange) {
+  // A key 986 of the kit's seconds into the wait, after the inactivity warning (970) and
+  // before the timeout (1000). On the way: the time field's 16 minutes, the warning, and
+  // the key; never a wake-up for nothing.
   CallHarness call;
-  call.Idle(60).Caller("k");
-  call.RunKit([&](DoorKit& kit) {
+  call.Idle(975).Caller("k");
+  uint64_t waits = 0;
+  const ExitReason reason = call.RunKit([&](DoorKit& kit) {
     const uint64_t waits_before = call.waits();
     kit.WaitKey();
-    EXPECT_NEAR(static_cast<double>(call.waits() - waits_before), 61, 2);
+    waits = call.waits() - waits_before;
+    EXPECT_EQ(kit.GetKey(), "k");
   });
+  EXPECT_EQ(reason, ExitReason::kNormal);
+  EXPECT_EQ(waits, 18u);
+  EXPECT_NE(call.sent().find("User inactivity timeout in 30 seconds"), std::string::npos);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(CallClockTest, TheTimeFieldShowsMinutesRoundedUp) {
     call.tune_tables = NoWarning;
     std::string field;
     call.RunKit([&](DoorKit& kit) {
-      while (kit.RemainingSeconds() > c.remaining) kit.PollKey();
+      while (kit.RemainingSeconds() > c.remaining) call.Advance(1);
       kit.CallClock();
       field = call.screen().RowText(25).substr(71, 8);
     });
