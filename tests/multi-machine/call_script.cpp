@@ -138,7 +138,9 @@ std::vector<ScriptStep> ParseCallScript(const std::string& source) {
       if (candidate.word == word) keyword = &candidate;
     }
     if (keyword == nullptr) Fault(number, "unknown step \"" + std::string(word) + "\"");
-    ScriptStep step{keyword->kind, "", number};
+    ScriptStep step;
+    step.kind = keyword->kind;
+    step.line = number;
     switch (keyword->argument) {
       case Argument::kText:
         step.text = QuotedText(argument, number);
