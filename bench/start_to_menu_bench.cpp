@@ -1,11 +1,14 @@
-// How long a caller waits from the door's start to its menu fully drawn, beside the floor:
-// a trivial process started the same way on the same channel that sends the same bytes.
-// The door runs as a BBS starts it, on a socket pair, on a home whose configuration names
-// it in capitals (as the first-run set-up stores it) and with no start-up screen, so
-// nothing waits for the caller on the way: the time is from exec to the menu's last byte.
+// How long a caller waits from the door's start to the first thing asked of them, beside
+// the floor: a trivial process started the same way on the same channel that sends the
+// same bytes. The door runs as a BBS starts it, on a socket pair, on a home whose
+// configuration names it in capitals (as the first-run set-up stores it) and with no
+// start-up screen, so nothing waits for the caller on the way: the time is from exec to
+// the last byte of the mail scan's "Press [ENTER] To Continue: ", the first prompt, after
+// the drop file, the configuration, the registry, the lock-out list and the scan (the
+// menu follows that Enter and is only a screen file more).
 // Two registries: an empty one (a new caller, registered on the way), and one of 32,767
 // callers with the caller the last of them, so the whole registry is read. With strace
-// on the PATH it also counts the door's system calls from exec to the menu's last byte.
+// on the PATH it also counts the door's system calls from exec to that prompt.
 //
 //   bench_start_to_menu_bench [RUNS [PROGRAM]]   (50 runs and the door built beside it)
 #include <fcntl.h>
@@ -38,7 +41,8 @@ using hgp::testing::TempDirectory;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFullRegistry = 32767;
-constexpr std::string_view kMenuEnd = "1.41.";  // the menu's last bytes: its version text
+// The first prompt's last bytes: the end of the mailbox, with no mail waiting.
+constexpr std::string_view kMenuEnd = "Press [ENTER] To Continue: ";
 constexpr std::string_view kTrivialFlag = "--send-file=";
 
 std::string TraderName(int number) {
@@ -50,6 +54,10 @@ std::string TraderName(int number) {
 // first caller ever, with none).
 void MakeHome(const TempDirectory& home, int callers) {
   home.Write("HGP-CONF.CFG", hgp::platform::UpperCase(home.str()) + "\r\nHARBOUR MASTER\r\n");
+  // The mailbox and advert directories, as the set-up makes them: the mail scan at log-on
+  // looks in MESSAGES.
+  fs::create_directory(home.path() / "MESSAGES");
+  fs::create_directory(home.path() / "ADDS");
   for (const auto& entry : fs::directory_iterator(fs::path(HGP_SOURCE_DIR) / "screens")) {
     if (entry.path().extension() == ".ANS" && entry.path().filename() != "HGP-EXEC.ANS") {
       fs::copy_file(entry.path(), home.path() / entry.path().filename());
@@ -127,8 +135,8 @@ std::optional<std::map<std::string, int>> CountSystemCalls(
   if (std::system("strace -V >/dev/null 2>&1") != 0) return std::nullopt;
   const fs::path trace = scratch.path() / "door.strace";
   const fs::path wrapper =
-      scratch.Write("traced-door", "#!/bin/sh\nexec strace -f -qq -s 8 -o " + trace.string() + " " +
-                                       program + " \"$@\"\n");
+      scratch.Write("traced-door", "#!/bin/sh\nexec strace -f -qq -s 64 -o " + trace.string() +
+                                       " " + program + " \"$@\"\n");
   fs::permissions(wrapper, fs::perms::owner_all);
   if (!TimeOneStart(wrapper.string(), arguments, kMenuEnd, nullptr, Ending::kHangUp)) {
     return std::nullopt;
@@ -208,8 +216,8 @@ bool Measure(const char* what, int callers, int runs, const std::string& program
     return false;
   }
   const Figures door_figures = Summary(door), trivial_figures = Summary(trivial);
-  std::printf("%s: exec to the menu's last byte, %zu bytes, %d runs each (ms)\n", what, menu.size(),
-              runs);
+  std::printf("%s: exec to the first prompt's last byte, %zu bytes, %d runs each (ms)\n", what,
+              menu.size(), runs);
   Print("the door", door_figures);
   Print("a trivial process, the same bytes", trivial_figures);
   std::printf("  door / trivial: min %.2f  median %.2f  (goal: 2 or less)\n",
@@ -217,7 +225,8 @@ bool Measure(const char* what, int callers, int runs, const std::string& program
 
   fresh_registry();
   if (const auto calls = CountSystemCalls(program, arguments, scratch)) {
-    std::printf("  system calls exec to menu: %d (goal: under 150):\n   ", calls->at(""));
+    std::printf("  system calls exec to the first prompt: %d (goal: under 150):\n   ",
+                calls->at(""));
     std::vector<std::pair<int, std::string>> by_count;
     for (const auto& [name, count] : *calls) {
       if (!name.empty()) by_count.emplace_back(-count, name);
