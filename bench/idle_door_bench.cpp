@@ -323,6 +323,9 @@ DoorProcess StartAtMenu(const std::string& program, const fs::path& scratch) {
   DoorProcess door = DoorProcess::Start(start);
   ReadUntil(door, "Enter: ", 10000);
   door.Send("\r");
+  // The mailbox scanned at log-on, and its end's prompt, come before the menu.
+  ReadUntil(door, "Press [ENTER] To Continue: ", 10000);
+  door.Send("\r");
   ReadUntil(door, "1.41.", 10000);
   return door;
 }

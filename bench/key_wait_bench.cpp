@@ -88,17 +88,21 @@ bool TimeStarts(int starts) {
       std::fprintf(stderr, "no start-up prompt:\n%s\n", door.ErrorOutput().c_str());
       return false;
     }
-    const auto sent = Clock::now();
-    door.Send("\r");
-    if (!door.ReadUntil("1.41.")) {
-      std::fprintf(stderr, "no menu:\n%s\n", door.ErrorOutput().c_str());
-      return false;
+    // Two Enters a start, each timed to the next screen drawn: the start-up screen's, to
+    // the end of the mailbox scanned at log-on, and that prompt's, to the menu.
+    for (const char* next : {"Press [ENTER] To Continue: ", "1.41."}) {
+      const auto sent = Clock::now();
+      door.Send("\r");
+      if (!door.ReadUntil(next)) {
+        std::fprintf(stderr, "no \"%s\" after Enter:\n%s\n", next, door.ErrorOutput().c_str());
+        return false;
+      }
+      times.push_back(Milliseconds(Clock::now() - sent));
     }
-    times.push_back(Milliseconds(Clock::now() - sent));
     kill(door.pid(), SIGTERM);  // leaves at once, where a hang-up shows its notice for a second
     if (door.WaitForExit() != 0) return false;
   }
-  Report("Enter at the start-up screen to the menu drawn", times);
+  Report("Enter at the start-up screen or the mailbox's end to the next screen drawn", times);
   return true;
 }
 
