@@ -62,6 +62,16 @@ int ListAreas(call::DoorCall& call, platform::LineReader& areas, const std::stri
 
 }  // namespace
 
+std::optional<std::vector<std::string>> ReadAreaNames(platform::Files& files,
+                                                      std::string_view path) {
+  const std::optional<call::ProbedFile> list = call::ReadIfPresent(files, path, kAreaListLimit);
+  if (!list) return std::nullopt;
+  platform::LineReader lines(list->bytes, platform::LineBreaks::kCrLfOrLf, list->host);
+  std::vector<std::string> names;
+  while (!lines.AtEnd()) names.push_back(lines.ReadLine());
+  return names;
+}
+
 AreaChoice SelectArea(call::DoorCall& call) {
   doorkit::DoorKit& kit = call.kit;
   const std::string screen = call.door_path + "\\HGP-AREA.ANS";

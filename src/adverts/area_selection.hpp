@@ -3,7 +3,10 @@
 // number each begin here.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "call/door_call.hpp"
 #include "call/next_screen.hpp"
@@ -22,5 +25,11 @@ struct AreaChoice {
 // Lists the areas after HGP-AREA.ANS and asks for one. An area that does not exist is
 // told to the caller here; the operation that asked is then abandoned.
 AreaChoice SelectArea(call::DoorCall& call);
+
+// The areas' names in the list at `path` (HGPAREAS.CFG of the current directory unless
+// told), in order, area 1 first; as far as the list is read for a caller. Nothing when
+// the list is missing or empty (an empty one is removed, as a caller's probe removes it).
+std::optional<std::vector<std::string>> ReadAreaNames(platform::Files& files,
+                                                      std::string_view path = kAreaListFile);
 
 }  // namespace hgp::adverts

@@ -3,6 +3,8 @@
 
 #include "call/version.hpp"
 #include "platform/text.hpp"
+#include "platform/text_numbers.hpp"
+#include "tools/advert_expiry.hpp"
 
 namespace hgp::startup {
 
@@ -84,6 +86,50 @@ void SetPreviewFormat(CommandLine& command_line, const Setting& setting) {
   }
 }
 
+// The sysop's tools: one of them at a time, each with its own options.
+void SetTool(CommandLine& command_line, ToolKind kind) {
+  if (command_line.tool && *command_line.tool != kind) {
+    throw ParseFailure{
+        "--check-home, --expire-adverts and --list-adverts are three commands: "
+        "give one"};
+  }
+  command_line.tool = kind;
+}
+
+void SetCheckHome(CommandLine& command_line, const Setting& setting) {
+  SetTool(command_line, ToolKind::kCheckHome);
+  if (!setting.value.empty()) command_line.check_directory = setting.value;
+}
+
+void SetExpireAdverts(CommandLine& command_line, const Setting& setting) {
+  SetTool(command_line, ToolKind::kExpireAdverts);
+  const std::optional<int32_t> days =
+      platform::ReadDigitsOnly(setting.value, tools::kMostExpiryDays);
+  if (!days) {
+    throw ParseFailure{Spelled(setting) + " is not a number of days from 0 to " +
+                       std::to_string(tools::kMostExpiryDays)};
+  }
+  command_line.expire_days = *days;
+}
+
+void SetArea(CommandLine& command_line, const Setting& setting) {
+  const std::optional<int32_t> area = platform::ReadDigitsOnly(setting.value, 32767);
+  if (!area || *area < 1) throw ParseFailure{Spelled(setting) + " is not an area number"};
+  command_line.area = *area;
+}
+
+void SetListFormat(CommandLine& command_line, const Setting& setting) {
+  if (setting.value == "text") {
+    command_line.list_format = ListFormat::kText;
+  } else if (setting.value == "json") {
+    command_line.list_format = ListFormat::kJson;
+  } else if (setting.value == "html") {
+    command_line.list_format = ListFormat::kHtml;
+  } else {
+    throw ParseFailure{Spelled(setting) + " is not a listing format: text, json or html"};
+  }
+}
+
 void SetPreview(CommandLine& command_line, const Setting& setting) {
   if (setting.value.empty()) throw ParseFailure{setting.source + " needs a screen file"};
   command_line.preview = setting.value;
@@ -111,7 +157,7 @@ void ReadEnvironment(CommandLine& command_line, const Environment& environment) 
 
 struct OptionRow {
   std::string_view name;
-  enum class Value { kNone, kRequired, kRequiredMayFollow } value;
+  enum class Value { kNone, kRequired, kRequiredMayFollow, kOptional } value;
   void (*apply)(CommandLine&, const Setting&);
 };
 
@@ -127,10 +173,41 @@ const OptionRow kOptions[] = {
     {"--monitor-socket", OptionRow::Value::kRequired, SetMonitorSocket},
     {"--preview", OptionRow::Value::kRequiredMayFollow, SetPreview},
     {"--preview-format", OptionRow::Value::kRequired, SetPreviewFormat},
+    {"--check-home", OptionRow::Value::kOptional, SetCheckHome},
+    {"--repair", OptionRow::Value::kNone, [](CommandLine& c, const Setting&) { c.repair = true; }},
+    {"--expire-adverts", OptionRow::Value::kRequired, SetExpireAdverts},
+    {"--dry-run", OptionRow::Value::kNone,
+     [](CommandLine& c, const Setting&) { c.dry_run = true; }},
+    {"--list-adverts", OptionRow::Value::kNone,
+     [](CommandLine& c, const Setting&) { SetTool(c, ToolKind::kListAdverts); }},
+    {"--area", OptionRow::Value::kRequired, SetArea},
+    {"--format", OptionRow::Value::kRequired, SetListFormat},
     {"--help", OptionRow::Value::kNone, [](CommandLine& c, const Setting&) { c.help = true; }},
     {"--version", OptionRow::Value::kNone,
      [](CommandLine& c, const Setting&) { c.version = true; }},
 };
+
+// Each tool's options go with it alone.
+void CheckToolOptions(const CommandLine& command_line) {
+  const auto only_with = [&](bool given, std::string_view option, ToolKind kind,
+                             std::string_view command) {
+    if (given && command_line.tool != kind) {
+      throw ParseFailure{std::string(option) + " goes with " + std::string(command)};
+    }
+  };
+  only_with(command_line.repair, "--repair", ToolKind::kCheckHome, "--check-home");
+  only_with(command_line.dry_run, "--dry-run", ToolKind::kExpireAdverts, "--expire-adverts");
+  only_with(command_line.area.has_value(), "--area", ToolKind::kListAdverts, "--list-adverts");
+  only_with(command_line.list_format.has_value(), "--format", ToolKind::kListAdverts,
+            "--list-adverts");
+  if (!command_line.tool) return;
+  if (command_line.make_home || command_line.monitor || command_line.preview) {
+    throw ParseFailure{"a sysop's tool goes alone, without --make-home, --monitor or --preview"};
+  }
+  if (!command_line.tail.empty()) {
+    throw ParseFailure{"the sysop's tools take no drop file (" + command_line.tail + ")"};
+  }
+}
 
 CommandLine Parse(std::span<const std::string> arguments, const Environment& environment) {
   CommandLine command_line;
@@ -163,7 +240,7 @@ CommandLine Parse(std::span<const std::string> arguments, const Environment& env
       setting.value = std::string(argument.substr(equals + 1));
     } else if (row->value == OptionRow::Value::kRequiredMayFollow && index + 1 < arguments.size()) {
       setting.value = arguments[++index];
-    } else if (row->value != OptionRow::Value::kNone) {
+    } else if (row->value != OptionRow::Value::kNone && row->value != OptionRow::Value::kOptional) {
       throw ParseFailure{std::string(name) + " needs a value, as in " + std::string(name) + "=..."};
     }
     row->apply(command_line, setting);
@@ -182,6 +259,7 @@ CommandLine Parse(std::span<const std::string> arguments, const Environment& env
   if (command_line.make_home && !command_line.tail.empty()) {
     throw ParseFailure{"--make-home takes no drop file (" + command_line.tail + ")"};
   }
+  CheckToolOptions(command_line);
   return command_line;
 }
 
@@ -196,6 +274,19 @@ bool AsksForSysopCommand(std::span<const std::string> arguments, const Environme
   return variable && !variable->empty();
 }
 
+// Whether the arguments ask for one of the sysop's tools.
+bool AsksForTool(std::span<const std::string> arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--" || argument.size() < 2 || argument[0] != '-') break;
+    for (const std::string_view tool : {"--check-home", "--repair", "--expire-adverts", "--dry-run",
+                                        "--list-adverts", "--area", "--format"}) {
+      const std::string_view name = std::string_view(argument).substr(0, argument.find('='));
+      if (name == tool) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string Spelled(const Setting& setting) {
@@ -207,7 +298,8 @@ std::variant<CommandLine, CommandLineError> ParseCommandLine(std::span<const std
   try {
     return Parse(arguments, environment);
   } catch (const ParseFailure& failure) {
-    return CommandLineError{failure.message, AsksForSysopCommand(arguments, environment)};
+    return CommandLineError{failure.message, AsksForSysopCommand(arguments, environment),
+                            AsksForTool(arguments)};
   }
 }
 
@@ -266,6 +358,26 @@ std::string HelpText() {
          "                                   screen would, then stop\n"
          "  --preview-format=FORMAT          how the preview is printed: ansi (colour\n"
          "                                   codes), text (characters) or cells\n"
+         "\n"
+         "The sysop's tools, each instead of a call, safe while nodes take calls; the\n"
+         "home is found as a call finds it (--home, --drive, its HGP-CONF.CFG):\n"
+         "\n"
+         "  --check-home[=DIR]               read the home (DIR, else the door's) and\n"
+         "                                   report, a line a file, what is wrong with\n"
+         "                                   it; nothing is changed\n"
+         "  --repair                         with --check-home: remove what is garbage\n"
+         "                                   (temporaries over an hour old, empty\n"
+         "                                   records) and say so; nothing else\n"
+         "  --expire-adverts=DAYS            remove every advert posted more than DAYS\n"
+         "                                   days before today, each one logged in\n"
+         "                                   the home's !EXPIRED.LOG\n"
+         "  --dry-run                        with --expire-adverts: list them only\n"
+         "  --list-adverts                   write every area and advert to standard\n"
+         "                                   output\n"
+         "  --area=N                         with --list-adverts: area N only\n"
+         "  --format=FORMAT                  with --list-adverts: text (CP437 with CR\n"
+         "                                   LF, for a bulletin), json or html (UTF-8)\n"
+         "\n"
          "  --help                           print this text and stop\n"
          "  --version                        print the version and stop\n"
          "  --                               end of the options\n"
@@ -275,7 +387,9 @@ std::string HelpText() {
          "option. Every failure is written with its reason to the system log (syslog, as\n"
          "haggleport) and to the sysop's console, or to stderr when stderr cannot be the\n"
          "caller's line; never to the caller. Only --make-home and --monitor, which no\n"
-         "caller waits on, exit with 1 when they fail or are given a bad option.\n"
+         "caller waits on, exit with 1 when they fail or are given a bad option. The\n"
+         "sysop's tools exit with 0 when all is well, 1 on a failure or when there is\n"
+         "something to report, and 2 on a bad option.\n"
          "\n"
          "See haggleport(1) for the files of the home and how to hook the door into a\n"
          "board.\n";

@@ -16,6 +16,9 @@ namespace hgp::startup {
 
 enum class ConsoleChoice { kAuto, kTty, kNone, kDevice };
 enum class PreviewFormat { kAnsi, kText, kCells };
+// The sysop's tools, run on the home instead of a call, and --list-adverts' formats.
+enum class ToolKind { kCheckHome, kExpireAdverts, kListAdverts };
+enum class ListFormat { kText, kJson, kHtml };
 
 // A value and where it came from ("--line" or "HGP_LINE"), for messages.
 struct Setting {
@@ -42,6 +45,15 @@ struct CommandLine {
   // --monitor-socket: where a call listens for monitors (auto, none or a path), and for
   // --monitor the call to watch; empty when not given.
   std::optional<Setting> monitor_socket;
+  // --check-home[=DIR] [--repair], --expire-adverts=DAYS [--dry-run], --list-adverts
+  // [--area=N] [--format=F]: a sysop's tool instead of a call. No twins: a sysop types them.
+  std::optional<ToolKind> tool;
+  std::optional<std::string> check_directory;
+  bool repair = false;
+  int expire_days = 0;
+  bool dry_run = false;
+  std::optional<int> area;
+  std::optional<ListFormat> list_format;
   bool help = false;
   bool version = false;
   std::string tail;  // the arguments after the options, joined by one blank
@@ -53,6 +65,8 @@ struct CommandLineError {
   // The command was --make-home or --monitor, which no caller waits on: its mistakes
   // fail the run.
   bool sysop_command = false;
+  // The command was one of the sysop's tools, which exit with 2 on a bad option.
+  bool tool_command = false;
 };
 
 // The value of an environment variable, or nothing when it is not set. An empty value

@@ -41,6 +41,7 @@
 #include "startup/preview.hpp"
 #include "startup/start_up.hpp"
 #include "startup/sysop_report.hpp"
+#include "startup/tool_commands.hpp"
 
 namespace {
 
@@ -257,6 +258,10 @@ int Main(int argc, char** argv, Sysop& sysop) {
         return std::string(value);
       });
   if (const auto* error = std::get_if<startup::CommandLineError>(&parsed)) {
+    if (error->tool_command) {
+      std::cerr << kProgram << ": " << error->message << " (try --help)\n";
+      return 2;
+    }
     if (error->sysop_command) {
       // A command the sysop typed: their terminal is no caller's.
       std::cerr << kProgram << ": " << error->message << " (try --help)\n";
@@ -283,6 +288,11 @@ int Main(int argc, char** argv, Sysop& sysop) {
     platform::monitor::MonitorRequest request{std::nullopt, options.tail};
     if (socket.kind == platform::monitor::SocketSetting::Kind::kPath) request.socket = socket.path;
     return platform::monitor::RunMonitorCommand(request, std::cout, std::cerr);
+  }
+  if (options.tool) {
+    std::string typed = kProgram;
+    for (const std::string& argument : arguments) typed += " " + argument;
+    return startup::RunToolCommand(options, typed, CurrentDirectory(), std::cout, std::cerr);
   }
   // A line named outright that is not stdio leaves standard input and output free.
   const startup::ExplicitLineResult explicit_line = startup::ExplicitLine(options.line);
