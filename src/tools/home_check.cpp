@@ -72,6 +72,7 @@ void CheckAreaList(platform::Files& files, const HomeCheckRequest& request, Home
     // Not empty, so reading it removes nothing.
     const std::optional<std::vector<std::string>> names = adverts::ReadAreaNames(files, path);
     report.areas = names ? names->size() : 0;
+    report.areas_known = names.has_value();
   } catch (const platform::DoorError& error) {
     report.Find(found.host, std::string("cannot be read: ") + error.what());
   }

@@ -29,6 +29,7 @@ struct HomeReport {
 
   // The counts.
   size_t areas = 0;
+  bool areas_known = false;  // the area list was read: an advert beyond it is a finding
   std::map<int, size_t> adverts_per_area;  // every area with an advert file, listed or not
   size_t messages = 0;
   size_t mailboxes = 0;

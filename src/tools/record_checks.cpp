@@ -140,7 +140,7 @@ void CheckAdvertFields(const HomeCheckRequest& request, const AdvertEntry& entry
                           " is above 200, the last a browse shows: only a delete by number "
                           "reaches it");
   }
-  if (entry.name.area > static_cast<int>(report.areas)) {
+  if (report.areas_known && entry.name.area > static_cast<int>(report.areas)) {
     report.Find(host, "area " + std::to_string(entry.name.area) + " is not in HGPAREAS.CFG (" +
                           std::to_string(report.areas) + " areas): no caller can reach it");
   }
