@@ -28,6 +28,9 @@ install(FILES ${PROJECT_BINARY_DIR}/man/haggleport.1.gz DESTINATION ${CMAKE_INST
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")
+# A nightly --expire-adverts as a systemd timer and as a cron line: examples, enabled by
+# nobody but the sysop.
+install(DIRECTORY packaging/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME haggleport)
