@@ -187,10 +187,14 @@ void CheckMessageFiles(platform::Files& files, const HomeCheckRequest& request, 
   CheckTemporaries(files, request, listing.path, listing.temporaries, report);
   mail::MailStore store(files, request.home);
   std::map<std::string, size_t> mailboxes;  // number: messages
+  size_t adverts = 0;
+  for (const auto& [area, count] : report.adverts_per_area) adverts += count;
   size_t looked_at = 0;
   for (const MessageEntry& entry : listing.records) {
     ++looked_at;
-    progress.Update([&] { return Counted(looked_at) + " messages checked"; });
+    progress.Update([&] {
+      return Counted(adverts) + " adverts and " + Counted(looked_at) + " messages checked";
+    });
     const std::string path = listing.path + entry.entry.name;
     const std::string host = files.HostPath(path);
     if (entry.entry.kind == HomeEntry::Kind::kFile) report.bytes += entry.entry.size;
