@@ -137,10 +137,11 @@ TEST_F(Expiry, KeepsAndReportsWhatItCannotJudge) {
   const std::string bad_dates[] = {"13-01-2024", "5-7-2024", "", "02-30-2023", "01-01-20x4"};
   int number = 0;
   for (const std::string& date : bad_dates) {
-    home_.Write(AdvertFile(1, ++number), Advert(date, number, "Odd " + std::to_string(number)));
+    ++number;
+    home_.Write(AdvertFile(1, number), Advert(date, number, "Odd " + std::to_string(number)));
   }
-  home_.Write(AdvertFile(1, ++number), "01-01-2000\r\n6\r\nNET MENDER\r\n");  // too short
-  fs::create_symlink("/etc/passwd", home_.path() / AdvertFile(1, ++number));
+  home_.Write(AdvertFile(1, 6), "01-01-2000\r\n6\r\nNET MENDER\r\n");  // too short
+  fs::create_symlink("/etc/passwd", home_.path() / AdvertFile(1, 7));
   const std::vector<std::string> all = Left();
 
   const ExpiryResult result = Expire(0, false);
