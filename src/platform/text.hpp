@@ -63,6 +63,18 @@ inline std::string WithoutLineBreaks(std::string_view text) {
   return line;
 }
 
+// Stored text as it may be shown outside a record (a listing, a log line): every C0
+// control and DEL as a blank, so that no text a caller stored drives a terminal or
+// breaks a line. Bytes 0x80 and above are CP437 letters and stay.
+inline std::string ShownText(std::string_view stored) {
+  std::string shown(stored);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  return shown;
+}
+
 // A DOS drive letter: A to Z in either case.
 inline bool IsDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

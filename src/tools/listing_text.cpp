@@ -6,15 +6,6 @@
 
 namespace hgp::tools {
 
-std::string ShownText(std::string_view stored) {
-  std::string shown(stored);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = ' ';
-  }
-  return shown;
-}
-
 std::string ShownTextAsUtf8(std::string_view stored) {
   std::string utf8;
   utf8.reserve(stored.size());

@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.hpp"
+
 namespace hgp::tools {
 
-// FIXME: stands in for the text toolkit's own rule for stored text (C0 controls and DEL
-// shown as a blank) until that is in platform/text.hpp.
-std::string ShownText(std::string_view stored);
+// The text toolkit's rule for stored text, for the tools.
+using platform::ShownText;
 
 // ShownText, in UTF-8.
 std::string ShownTextAsUtf8(std::string_view stored);
