@@ -91,6 +91,21 @@ bool KnownCaller(const HomeCheckRequest& request, const mail::Mailbox& number) {
   return !request.callers || request.callers->contains(number.number());
 }
 
+// The caller number where answers go (an advert's poster, a message's sender): one the
+// door can write to, and a caller's.
+void CheckAddress(const HomeCheckRequest& request, const std::string& number,
+                  const std::string& which, const std::string& host, HomeReport& report) {
+  if (const std::optional<mail::Mailbox> address = mail::Mailbox::Of(number)) {
+    if (!KnownCaller(request, *address)) {
+      report.Find(host, which + " " + address->number() +
+                            ", is no caller in HGPUSERS.INF: answers go to nobody");
+    }
+  } else {
+    report.Find(host, which + " \"" + ShownText(number) +
+                          "\", is not a caller number: answers are refused");
+  }
+}
+
 void CheckNameCase(const HomeEntry& entry, const std::string& host, HomeReport& report) {
   if (entry.name != platform::UpperCase(entry.name)) {
     report.Find(host,
@@ -110,15 +125,7 @@ void CheckAdvertFields(const HomeCheckRequest& request, const AdvertEntry& entry
     report.Find(host, "line 3, the alias \"" + ShownText(advert.poster_alias) +
                           "\", is not in capitals as the door writes it");
   }
-  if (const std::optional<mail::Mailbox> poster = mail::Mailbox::Of(advert.poster_number)) {
-    if (!KnownCaller(request, *poster)) {
-      report.Find(host, "line 4, the poster's number " + poster->number() +
-                            ", is no caller in HGPUSERS.INF: answers go to nobody");
-    }
-  } else {
-    report.Find(host, "line 4, the poster's number \"" + ShownText(advert.poster_number) +
-                          "\", is not a caller number: answers are refused");
-  }
+  CheckAddress(request, advert.poster_number, "line 4, the poster's number", host, report);
   if (advert.item_name.size() > kLongestItem) {
     report.Find(host, "line 5, the item, is " + std::to_string(advert.item_name.size()) +
                           " characters long; the door writes at most 62");
@@ -225,15 +232,7 @@ void CheckMessageFiles(platform::Files& files, const HomeCheckRequest& request, 
       report.Find(host, "only " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
                             "; the door writes 13");
     }
-    if (const std::optional<mail::Mailbox> sender = mail::Mailbox::Of(message.sender_number)) {
-      if (!KnownCaller(request, *sender)) {
-        report.Find(host, "line 1, the sender's number " + sender->number() +
-                              ", is no caller in HGPUSERS.INF: answers go to nobody");
-      }
-    } else {
-      report.Find(host, "line 1, the sender's number \"" + ShownText(message.sender_number) +
-                            "\", is not a caller number: answers are refused");
-    }
+    CheckAddress(request, message.sender_number, "line 1, the sender's number", host, report);
     if (message.sender != doorkit::ProperName(message.sender)) {
       report.Find(host, "line 2, the sender \"" + ShownText(message.sender) +
                             "\", is not in the letter case the door writes (\"" +
