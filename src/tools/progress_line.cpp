@@ -32,9 +32,13 @@ void ProgressLine::Finish() {
 }
 
 std::string Counted(uint64_t count) {
-  std::string digits = std::to_string(count);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(count);
+  std::string counted;
+  for (size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) counted += ',';
+    counted += digits[at];
+  }
+  return counted;
 }
 
 }  // namespace hgp::tools
