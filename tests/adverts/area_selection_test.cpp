@@ -126,7 +126,7 @@ TEST(AreaSelection, SeventeenAreasStillAskForMoreAndYShowsTheScreenAgain) {
   const Selection selection = Select(rig, AreaList(17), {"y", "17\r"});
   EXPECT_EQ(selection.choice.area_key, "017");
   EXPECT_THAT(selection.sent,
-              HasSubstr("Area 17\r\n\r\n\x1b[37mMore (Y/n): \x1b[0m\x1b[2J" +
+              HasSubstr("Area 17\r\n\r\n\x1b[37mMore (Y/n): \x1b[0m\x1b[2J\x1b[H" +
                         std::string(kAreaPicture) + "\r\n\x1b[1m\x1b[37mSelect Area: "));
   EXPECT_EQ(rig.Row(1), "<area picture>");
   EXPECT_EQ(rig.Row(3), "Select Area: 17");
@@ -191,7 +191,7 @@ TEST(AreaSelection, AMissingOrEmptyListEndsTheCallByTheExitScreen) {
     EXPECT_EQ(choice.area_key, "");
     EXPECT_EQ(choice.otherwise, call::NextScreen(call::Exit{}));
     EXPECT_EQ(rig.sent(), std::string(kAreaPicture) +
-                              "\x1b[0m\x1b[2JHGPAREAS.CFG File Not Found! Exiting..\r\n");
+                              "\x1b[0m\x1b[2J\x1b[HHGPAREAS.CFG File Not Found! Exiting..\r\n");
     EXPECT_NEAR(rig.SecondsAfter("Exiting..\r\n"), 2.0, 0.1);
     EXPECT_FALSE(rig.home.Has("HGPAREAS.CFG")) << "an empty list is deleted";
   }

@@ -43,8 +43,8 @@ TEST(BrowseScreen, DrawsTheAdvertWithItsBarsAndLabels) {
   rig.Types("x");
   Browse(rig, 0);
   const std::string expected =
-      "\x1b[0m\x1b[2JSearching For Adverts...\r\n"
-      "\x1b[0m\x1b[2J\x1b[34m\x1b[47m" +
+      "\x1b[0m\x1b[2J\x1b[HSearching For Adverts...\r\n"
+      "\x1b[0m\x1b[2J\x1b[H\x1b[34m\x1b[47m" +
       std::string(91, ' ') +
       "\r\n"
       "\x1b[1;1H#3 <-- Advert ID Number.\r\n"
@@ -117,7 +117,7 @@ TEST(BrowseScreen, AnAdvertOfSixLinesEndsTheBrowse) {
   rig.home.Add("ADDS/_001_001.ADD", "05-17-2024\r\n1\r\nJANE\r\n001\r\nSofa\r\n$25\r\n");
   rig.home.Add("ADDS/_001_002.ADD", Advert("Lamp", "Works.\r\n"));
   EXPECT_EQ(Browse(rig, 0), NextScreen(call::MainMenu{}));
-  EXPECT_EQ(rig.sent(), "\x1b[0m\x1b[2JSearching For Adverts...\r\n") << "nothing more";
+  EXPECT_EQ(rig.sent(), "\x1b[0m\x1b[2J\x1b[HSearching For Adverts...\r\n") << "nothing more";
 }
 
 TEST(BrowseScreen, AnAreaWithNoAdvertsEndsAtOnceAndAnyKeyLeaves) {
@@ -126,7 +126,7 @@ TEST(BrowseScreen, AnAreaWithNoAdvertsEndsAtOnceAndAnyKeyLeaves) {
   rig.Types("x");
   EXPECT_EQ(Browse(rig, 0), NextScreen(call::MainMenu{}));
   EXPECT_EQ(rig.sent(),
-            "\x1b[0m\x1b[2JSearching For Adverts...\r\n"
+            "\x1b[0m\x1b[2J\x1b[HSearching For Adverts...\r\n"
             "\r\nThere Are No More Adverts/No Adverts In This Area.\r\n"
             "\x1b[36m\r\nPress Enter To Continue: \r\n");
 }

@@ -73,7 +73,7 @@ TEST(DeleteFromBrowse, ARefusalClearsTheScreenBeepsTheCallerOnlyWaitsFourSeconds
                  "Old Caller 09:00:00 05-16-2024 User Attempted To Delete Advert.\r\n");
     EXPECT_EQ(DeleteOnScreen(rig, line3), NextScreen(kBrowse)) << line3;
     EXPECT_TRUE(rig.home.Has("ADDS/_001_003.ADD")) << line3;
-    EXPECT_EQ(rig.sent(), "\x1b[0m\x1b[2J" + std::string(kDenied) + "\a") << line3;
+    EXPECT_EQ(rig.sent(), "\x1b[0m\x1b[2J\x1b[H" + std::string(kDenied) + "\a") << line3;
     EXPECT_EQ(rig.Row(1), "You Do Not Own This Advert. Delete Access Is Denied.");
     EXPECT_EQ(rig.screen().At(2, 1).character, ' ') << "the bell is not drawn locally";
     EXPECT_NEAR(rig.SecondsAfter("\a"), 4.0, 0.1) << line3;
@@ -120,7 +120,7 @@ TEST(DeleteByNumber, AsksAfterTheAreaAndTheKillScreen) {
   ScreenRig rig;
   rig.home.Add("ADDS/_002_001.ADD", AdvertBy("JANE DOE"));
   DeleteByNumber(rig, "1");
-  EXPECT_THAT(rig.sent(), Not(::testing::StartsWith("\x1b[0m\x1b[2J"))) << "no clear first";
+  EXPECT_THAT(rig.sent(), Not(::testing::StartsWith("\x1b[0m\x1b[2J\x1b[H"))) << "no clear first";
   EXPECT_THAT(rig.sent(), HasSubstr("\x1b[40m\r\n" + std::string(kKillPicture) +
                                     "Enter Number Of Advert To Delete (Eg: 01): "));
 }

@@ -166,7 +166,7 @@ TEST(PostAdvert, EveryEmptyAnswerGoesBackToTheMenuWritingNothing) {
 TEST(PostAdvert, ClearsTheScreenBeforeTheAreaChoice) {
   ScreenRig rig;
   Post(rig, "\r");
-  EXPECT_THAT(rig.sent(), ::testing::StartsWith("\x1b[0m\x1b[2JFile Not Found: "
+  EXPECT_THAT(rig.sent(), ::testing::StartsWith("\x1b[0m\x1b[2J\x1b[HFile Not Found: "
                                                 "/SRV/BBS/HGPORT\\HGP-AREA.ANS\r\n"));
 }
 

@@ -28,13 +28,13 @@ TEST(ExitScreen, ShowsItsPictureWaitsForEnterAndSaysGoodbye) {
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
   const std::string sent = call.sent();
-  const size_t exit = sent.find("\x1b[0m\x1b[2J<exit picture>");
+  const size_t exit = sent.find("\x1b[0m\x1b[2J\x1b[H<exit picture>");
   ASSERT_NE(exit, std::string::npos) << sent;
   EXPECT_THAT(
       sent.substr(exit),
       ::testing::StartsWith(
-          "\x1b[0m\x1b[2J<exit picture>\r\nEnter: \x1b[30m \x1b[1D"
-          "\x1b[37m\r\n\x1b[0m\x1b[2J"
+          "\x1b[0m\x1b[2J\x1b[H<exit picture>\r\nEnter: \x1b[30m \x1b[1D"
+          "\x1b[37m\r\n\x1b[0m\x1b[2J\x1b[H"
           "\r\n Haggleport Version 1.41.\r\n\r\n Please Wait While The BBS Reloads...\r\n"));
   // One second's pause before the door is left.
   EXPECT_GE(call.ElapsedSeconds() - static_cast<double>(call.WaitedTicksWhenSent(

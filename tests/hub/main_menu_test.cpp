@@ -91,7 +91,7 @@ TEST(MainMenu, LaysTheVersionAndTheSysopNoteOverThePicture) {
   rig.Types("q");
   const MenuVisit visit = VisitMenu(rig, true);
   EXPECT_THAT(visit.sent,
-              ::testing::StartsWith("\x1b[0m\x1b[2J" + std::string(testing::kMenuPicture)));
+              ::testing::StartsWith("\x1b[0m\x1b[2J\x1b[H" + std::string(testing::kMenuPicture)));
   ASSERT_GE(visit.row8.size(), 41u) << visit.row8;
   EXPECT_EQ(visit.row8.substr(36), "1.41.");
   EXPECT_EQ(visit.version_attribute, 0x1A) << "light green on blue";
@@ -139,7 +139,7 @@ TEST(MainMenu, AMissingPictureIsNamedInFullAndTheKeysStillWork) {
   rig.Types("h");
   const MenuVisit visit = VisitMenu(rig, false);
   EXPECT_THAT(visit.sent, ::testing::StartsWith(
-                              "\x1b[0m\x1b[2JFile Not Found: /SRV/BBS/HGPORT\\HGP-MENU.ANS\r\n"));
+                              "\x1b[0m\x1b[2J\x1b[HFile Not Found: /SRV/BBS/HGPORT\\HGP-MENU.ANS\r\n"));
   EXPECT_EQ(visit.next, NextScreen(call::Help{}));
 }
 
@@ -155,7 +155,7 @@ TEST(MainMenu, VAndNoAreaChosenBringTheMenuBackFreshlyDrawn) {
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
   const size_t asked = call.sent().find("Select Area: ");
   ASSERT_NE(asked, std::string::npos);
-  EXPECT_NE(call.sent().find("\x1b[0m\x1b[2J" + std::string(testing::kMenuPicture), asked),
+  EXPECT_NE(call.sent().find("\x1b[0m\x1b[2J\x1b[H" + std::string(testing::kMenuPicture), asked),
             std::string::npos);
 }
 

@@ -68,9 +68,9 @@ TEST(MailScan, ACallerWithNoMailSeesTheEndOfTheMailboxThenTheMenu) {
   c.call.AfterSeeing(kScanEnd).Caller("x\r").AfterSeeing("1.41.").Caller("q");
   EXPECT_EQ(c.Run(), ExitReason::kNormal);
   EXPECT_THAT(c.call.sent(),
-              HasSubstr("\x1b[0m\x1b[2J\x1b[36mScanning For Mail, Please Wait...\r\n" +
-                        std::string(kEndOfMailbox) + "x\x1b[36m\r\n\x1b[0m\x1b[2J" +
-                        "\x1b[0m\x1b[2J" + std::string(kMenuPicture)));
+              HasSubstr("\x1b[0m\x1b[2J\x1b[H\x1b[36mScanning For Mail, Please Wait...\r\n" +
+                        std::string(kEndOfMailbox) + "x\x1b[36m\r\n\x1b[0m\x1b[2J\x1b[H" +
+                        "\x1b[0m\x1b[2J\x1b[H" + std::string(kMenuPicture)));
 }
 
 TEST(MailScan, CAtTheMenuScansTheMailboxAgainAndTheMenuComesBack) {
@@ -81,7 +81,7 @@ TEST(MailScan, CAtTheMenuScansTheMailboxAgainAndTheMenuComesBack) {
   EXPECT_EQ(c.Run(), ExitReason::kNormal);
   const std::string& sent = c.call.sent();
   const std::string scan =
-      "\x1b[0m\x1b[2J\x1b[36mScanning For Mail, Please Wait...\r\n" + std::string(kEndOfMailbox);
+      "\x1b[0m\x1b[2J\x1b[H\x1b[36mScanning For Mail, Please Wait...\r\n" + std::string(kEndOfMailbox);
   const size_t menu = sent.find(kMenuPicture);
   const size_t again = sent.find(scan, menu);
   ASSERT_NE(menu, std::string::npos) << sent;
@@ -103,7 +103,7 @@ TEST(MailScan, MessagesOneAndThreeAreReadWithNThenDAndLeaveTheMailbox) {
   const std::string& sent = c.call.sent();
   const size_t first = sent.find("Brass Bell");
   const size_t rescan =
-      sent.find("\x1b[0m\x1b[2J\x1b[36mScanning for mail, Please wait...\r\n", first);
+      sent.find("\x1b[0m\x1b[2J\x1b[H\x1b[36mScanning for mail, Please wait...\r\n", first);
   const size_t third = sent.find("Oak Table", rescan);
   const size_t end = sent.find(kEndOfMailbox, third);
   ASSERT_NE(first, std::string::npos) << sent;
@@ -215,8 +215,8 @@ TEST(MailReader, ShowsTheMessageUnderTheReadersOwnNameAndAsksWhatToDo) {
   EXPECT_EQ(rig.Run([](call::DoorCall& call) { return ReadMailScreen(call, ReadMail{1}); }),
             NextScreen(ReadMail{2, MailScanOpening::kAfterNext}));
   EXPECT_EQ(rig.sent(),
-            "\x1b[0m\x1b[2J\x1b[36mScanning For Mail, Please Wait...\r\n"
-            "\x1b[0m\x1b[2J<message picture>\r\n"
+            "\x1b[0m\x1b[2J\x1b[H\x1b[36mScanning For Mail, Please Wait...\r\n"
+            "\x1b[0m\x1b[2J\x1b[H<message picture>\r\n"
             "\x1b[1m\x1b[32mTo.....: \x1b[0m\x1b[37mJane Doe\r\n"
             "\x1b[1m\x1b[32mFrom...: \x1b[0m\x1b[37mAnn Other\r\n"
             "\x1b[1m\x1b[32mAbout..: \x1b[0m\x1b[37mBrass Bell\r\n"
@@ -266,7 +266,7 @@ TEST(MailReader, AfterAnAnswerGoesOnWithNoScanningLine) {
     return ReadMailScreen(call, ReadMail{4, MailScanOpening::kAfterAnswer});
   }),
             NextScreen(call::MainMenu{}));
-  EXPECT_EQ(rig.sent(), "\x1b[36m" + std::string(kEndOfMailbox) + "\x1b[36m\r\n\x1b[0m\x1b[2J");
+  EXPECT_EQ(rig.sent(), "\x1b[36m" + std::string(kEndOfMailbox) + "\x1b[36m\r\n\x1b[0m\x1b[2J\x1b[H");
 }
 
 TEST(MailReader, ACallerNumberThatIsNoNumberReadsAsAnEmptyMailbox) {

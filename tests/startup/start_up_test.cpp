@@ -60,7 +60,7 @@ TEST(FirstRunSetup, AsksBothQuestionsWritesTheConfigurationAndLeaves) {
                 kFieldEnd +
                 "\r\nMaking Sub-Directories: Messages & Adverts\r\n"
                 // The exit screen: no HGP-EXIT.ANS at the root either, so nothing is asked.
-                "\x1b[0m\x1b[2J\x1b[0m\x1b[2J" +
+                "\x1b[0m\x1b[2J\x1b[H\x1b[0m\x1b[2J\x1b[H" +
                 kGoodbye + "\x1b[0m");
   EXPECT_EQ(home.Contents("HGP-CONF.CFG"),
             "/SRV/BBS/HGPORT\r\nJOHN SMITH\r\n\r\n"
@@ -248,7 +248,7 @@ TEST(StartUpScreen, WhenAbsentTheScreenIsClearedAndNothingIsAsked) {
   EXPECT_THAT(call.sent(), Not(HasSubstr("Enter: ")));
   // The start-up's clear, then the mail scan's own clear and its line.
   EXPECT_THAT(call.sent(),
-              HasSubstr("\x1b[0m\x1b[2J\x1b[0m\x1b[2J\x1b[36mScanning For Mail, Please Wait..."));
+              HasSubstr("\x1b[0m\x1b[2J\x1b[H\x1b[0m\x1b[2J\x1b[H\x1b[36mScanning For Mail, Please Wait..."));
 }
 
 // Calls that go wrong after the kit has started end on the fatal-error screen.

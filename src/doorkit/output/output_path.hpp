@@ -31,7 +31,10 @@ inline constexpr std::string_view kBell = "\a";
 inline constexpr std::string_view kDestructiveBackspace = "\b \b";
 inline constexpr std::string_view kResetCode = "\x1b[0m";
 inline constexpr std::string_view kBoldCode = "\x1b[1m";
-inline constexpr std::string_view kClearScreenCode = "\x1b[0m\x1b[2J";
+// The reset, the clear and the cursor home: ANSI.SYS and BBS terminals home the cursor
+// on ESC [2J, but xterm-type terminals (Linux consoles, PuTTY, a UTF-8 telnet through a
+// board) clear and leave it where it was.
+inline constexpr std::string_view kClearScreenCode = "\x1b[0m\x1b[2J\x1b[H";
 
 class OutputPath {
  public:

@@ -80,7 +80,7 @@ TEST(SetColourTest, AfterClearScreenLightGreyOnBlackSendsNothing) {
                 kit.ClearScreen();
                 kit.SetColour(7, 0);
               }),
-              ElementsAre("\x1b[1m", "\x1b[33m", "\x1b[44m", "\x1b[0m\x1b[2J"));
+              ElementsAre("\x1b[1m", "\x1b[33m", "\x1b[44m", "\x1b[0m\x1b[2J\x1b[H"));
 }
 
 TEST(ScreenCodesTest, CursorToAndClearScreenAreOneSendEach) {
