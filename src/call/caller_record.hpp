@@ -13,6 +13,9 @@ enum class DropFileFormat : int8_t {
   kNone = 0,  // started without a drop file: a local call with fixed defaults
   kDoorSys = 1,
   kEzydropSec = 2,
+  kDoor32Sys = 3,
+  kDorinfoDef = 4,  // DORINFO1.DEF, or DORINFOx.DEF for node x
+  kChainTxt = 5,    // WWIV's CHAIN.TXT
 };
 
 struct CallerRecord {

@@ -86,6 +86,13 @@ class LineOpenError : public std::runtime_error {
 // Opens the driver the LineSpec names; LineOpenError with a clear reason when it cannot.
 std::unique_ptr<LineDriver> OpenLine(const LineSpec& spec, const LineOptions& options);
 
+// What a descriptor a board says it left open for the door is, in this process: the
+// board's word alone is not trusted, since a number from another system (a Windows
+// handle, ENiGMA's -1) may happen to be a descriptor of something else here.
+enum class HandleKind { kNotOpen, kStreamSocket, kOtherSocket, kTerminal, kOther };
+HandleKind KindOfHandle(int handle);
+using HandleProbe = HandleKind (*)(int handle);
+
 // The driver for no line at all: every operation harmless.
 std::unique_ptr<LineDriver> MakeNullLine();
 

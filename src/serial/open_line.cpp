@@ -1,6 +1,7 @@
 // Opening the driver that `--line=` names, with a clear reason when the line is not there.
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "serial/line_driver.hpp"
@@ -34,6 +35,21 @@ void CheckSocketHandle(const LineSpec& spec) {
 }
 
 }  // namespace
+
+HandleKind KindOfHandle(int handle) {
+  struct stat status {};
+  if (handle < 0 || fstat(handle, &status) != 0) return HandleKind::kNotOpen;
+  if (S_ISSOCK(status.st_mode)) {
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(handle, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM) {
+      return HandleKind::kStreamSocket;
+    }
+    return HandleKind::kOtherSocket;
+  }
+  if (isatty(handle)) return HandleKind::kTerminal;
+  return HandleKind::kOther;
+}
 
 std::unique_ptr<LineDriver> OpenLine(const LineSpec& spec, const LineOptions& options) {
   switch (spec.kind) {

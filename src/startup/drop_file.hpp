@@ -1,8 +1,10 @@
-// Turns the command-line tail and the drop file it names (DOOR.SYS or EZYDROP.SEC) into
-// the caller record, or into the reason the door cannot take the call. Pure: the caller
-// supplies the existence test and the file's lines, so no file system is touched here.
+// Turns the command-line tail and the drop file it names (DOOR.SYS, DOOR32.SYS,
+// DORINFOx.DEF, CHAIN.TXT or EZYDROP.SEC) into the caller record, or into the reason the
+// door cannot take the call. Pure: the caller supplies the existence test and the file's
+// lines, so no file system is touched here.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,21 +33,34 @@ inline constexpr size_t kDropFileLines = 64;
 struct DropFileError {
   enum class Reason {
     kNotFound,       // no ordinary file at the path (a directory, FIFO or device counts as none)
-    kNotRecognised,  // the path holds neither "DOOR" nor "SEC"
+    kNotRecognised,  // the path names no kind of drop file the door reads
     kUnreadable,     // the file is there but reading it failed
     kTooShort,       // the file ends before the line with the minutes left
     kNoCallerName,   // neither the name line nor the alias line names anybody
   };
-  std::string path;  // DropFilePath: upper-cased, as the error screen shows it
+  std::string path;     // DropFilePath: upper-cased, as the error screen shows it
+  std::string written;  // the path as the sysop wrote it, for the system log
   Reason reason = Reason::kNotFound;
   std::string detail;  // for the sysop: what was found, in a few words
 };
 
-// A filled record, and the line that DOOR.SYS named on line 1 when it used the
-// COM0:STDIO or COM0:SOCKETn form of boards that run native doors.
+// What DOOR32.SYS says of the caller's line: its comm type (0 local, 1 serial, 2 telnet)
+// and the handle the board left open for the door, both read as the kit reads a number
+// (so -1 stays -1 and a number beyond 32 bits saturates).
+struct Door32Line {
+  int32_t comm_type = 0;
+  int32_t handle = -1;
+  // Line 4 names Synchronet, whose socket is a pass-through of its own: the telnet work
+  // is done on both sides of it already, so the door must do none.
+  bool telnet_done_by_board = false;
+};
+
+// A filled record; the line that DOOR.SYS named on line 1 when it used the COM0:STDIO or
+// COM0:SOCKETn form of boards that run native doors; and DOOR32.SYS's line.
 struct DropFileReading {
   call::CallerRecord caller;
   std::optional<serial::LineSpec> named_line;
+  std::optional<Door32Line> door32_line;
 };
 
 using DropFileResult = std::variant<DropFileReading, DropFileError>;
@@ -54,10 +69,11 @@ using DropFileResult = std::variant<DropFileReading, DropFileError>;
 // blanks kept.
 std::string DropFilePathFromTail(std::string_view tail);
 
-// The format a path names, by the file's own name: "SEC" in it makes it EZYDROP.SEC,
-// else "DOOR" makes it DOOR.SYS (C:\SECURE\DOOR.SYS is a DOOR.SYS). Only a name with
-// neither word leaves it to the directories, by the same two words (C:\DOORS\DROP.TXT
-// is a DOOR.SYS). Looks at the upper-cased path; does not look at the file.
+// The format a path names, by the file's own name: DOOR32.SYS, DORINFOx.DEF and
+// CHAIN.TXT by the whole name; otherwise "SEC" in it makes it EZYDROP.SEC, else "DOOR"
+// makes it DOOR.SYS (C:\SECURE\DOOR.SYS is a DOOR.SYS). Only a name that is none of
+// these leaves it to the directories, by the two words (C:\DOORS\DROP.TXT is a
+// DOOR.SYS). Looks at the upper-cased path; does not look at the file.
 call::DropFileFormat RecogniseDropFile(std::string_view upper_cased_path);
 
 // The line-1 forms COM0:STDIO and COM0:SOCKETn (any case); nothing for any other text.
@@ -70,7 +86,7 @@ std::optional<serial::LineSpec> LineNamedByPortLine(std::string_view line);
 DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
                             const ReadHead& read_head);
 
-// One line for a log or stderr: the path and the reason.
+// One line for a log or stderr: the path as the sysop wrote it, and the reason.
 std::string DescribeDropFileError(const DropFileError& error);
 
 }  // namespace hgp::startup

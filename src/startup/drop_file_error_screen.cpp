@@ -11,8 +11,8 @@ constexpr std::string_view kNormal = "\x1b[0m";
 
 constexpr std::string_view kExplanation[] = {
     "",
-    "You MUST use either the DOOR.SYS drop-file, or the EZYDROP.SEC drop-file.",
-    "These are the only drop-files that Bulwark supports.",
+    "You MUST use the DOOR.SYS, DOOR32.SYS, DORINFOx.DEF, CHAIN.TXT or EZYDROP.SEC",
+    "drop-file. These are the only drop-files that Bulwark supports.",
     "",
     "If this is a problem for you, feel free to E-Mail me on the",
     "below E-Mail address, or call one of our support BBS's and",

@@ -40,4 +40,75 @@ LineChoice ChooseLine(const std::optional<serial::LineSpec>& explicit_line,
   return {LineOfKind(Kind::kNone), "0"};
 }
 
+namespace {
+
+std::string WhatTheHandleIs(int32_t handle, serial::HandleKind kind) {
+  const std::string name = "handle " + std::to_string(handle);
+  switch (kind) {
+    case serial::HandleKind::kNotOpen:
+      return name + " is not open in the door";
+    case serial::HandleKind::kStreamSocket:
+      return name + " is a socket";
+    case serial::HandleKind::kOtherSocket:
+      return name + " is a socket but not a stream";
+    case serial::HandleKind::kTerminal:
+      return name + " is a terminal, not a socket";
+    case serial::HandleKind::kOther:
+      return name + " is neither a socket nor a terminal";
+  }
+  return name;
+}
+
+constexpr std::string_view kGiveALine =
+    ": give the caller's line with --line (--line=tcp:127.0.0.1:PORT for a board that "
+    "listens for the door, as ENiGMA's socket mode does with {srvPort}; --line=stdio for "
+    "a board that runs the door on its standard input and output, as Mystic does)";
+
+std::variant<LineChoice, LineChoiceError> LineOfDoor32(const Door32Line& door32,
+                                                       serial::HandleProbe probe) {
+  switch (door32.comm_type) {
+    case 0:
+      return LineChoice{LineOfKind(Kind::kNone), "0"};
+    case 1: {
+      const serial::HandleKind kind = probe(door32.handle);
+      if (kind != serial::HandleKind::kTerminal) {
+        return LineChoiceError{"DOOR32.SYS gives the caller's serial line as handle " +
+                               std::to_string(door32.handle) + ", but " +
+                               WhatTheHandleIs(door32.handle, kind) + std::string(kGiveALine)};
+      }
+      // The same terminal opened again: the board's own descriptor keeps its settings.
+      serial::LineSpec spec = LineOfKind(Kind::kSerial);
+      spec.device = "/proc/self/fd/" + std::to_string(door32.handle);
+      return LineChoice{spec, "1"};
+    }
+    case 2: {
+      const serial::HandleKind kind = probe(door32.handle);
+      if (kind != serial::HandleKind::kStreamSocket) {
+        return LineChoiceError{"DOOR32.SYS gives the caller's telnet connection as handle " +
+                               std::to_string(door32.handle) + ", but " +
+                               WhatTheHandleIs(door32.handle, kind) + std::string(kGiveALine)};
+      }
+      serial::LineSpec spec =
+          LineOfKind(door32.telnet_done_by_board ? Kind::kSocket : Kind::kTelnet);
+      spec.handle = door32.handle;
+      return LineChoice{spec, "1"};
+    }
+    default:
+      return LineChoiceError{"DOOR32.SYS gives comm type " + std::to_string(door32.comm_type) +
+                             ", none of 0 (local), 1 (serial) and 2 (telnet)" +
+                             std::string(kGiveALine)};
+  }
+}
+
+}  // namespace
+
+std::variant<LineChoice, LineChoiceError> ChooseCallLine(
+    const std::optional<serial::LineSpec>& explicit_line, const DropFileReading& reading,
+    serial::HandleProbe probe) {
+  if (explicit_line || !reading.door32_line) {
+    return ChooseLine(explicit_line, reading.named_line, reading.caller.PortText);
+  }
+  return LineOfDoor32(*reading.door32_line, probe);
+}
+
 }  // namespace hgp::startup

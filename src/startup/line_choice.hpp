@@ -1,13 +1,16 @@
-// Which line carries the call: the one the sysop names, else the one DOOR.SYS names on
-// its first line, else standard input and output for any port above 0 (Linux boards
-// write COM1: for their telnet and SSH callers and run the door on its stdin/stdout).
+// Which line carries the call: the one the sysop names, else the one the drop file
+// names (DOOR.SYS's COM0:STDIO and COM0:SOCKETn, DOOR32.SYS's comm type and handle),
+// else standard input and output for any port above 0 (Linux boards write COM1: for
+// their telnet and SSH callers and run the door on its stdin/stdout).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "serial/line_driver.hpp"
+#include "startup/drop_file.hpp"
 
 namespace hgp::startup {
 
@@ -27,5 +30,20 @@ long PortNumber(std::string_view port_text);
 LineChoice ChooseLine(const std::optional<serial::LineSpec>& explicit_line,
                       const std::optional<serial::LineSpec>& named_by_drop_file,
                       std::string_view port_text);
+
+// Why no line can be chosen, for the sysop: what the drop file said, and which --line
+// to give instead.
+struct LineChoiceError {
+  std::string message;
+};
+
+// The line of a call read from `reading`. DOOR32.SYS: comm type 0 is a local call;
+// 2 with a handle that is an open stream socket of this process is the caller's telnet
+// connection (Synchronet's pass-through socket a clean one); 1 with a handle that is an
+// open terminal is the caller's serial line. A handle that is none of these needs
+// `explicit_line`, which always wins.
+std::variant<LineChoice, LineChoiceError> ChooseCallLine(
+    const std::optional<serial::LineSpec>& explicit_line, const DropFileReading& reading,
+    serial::HandleProbe probe);
 
 }  // namespace hgp::startup

@@ -38,6 +38,7 @@
 #include "startup/line_choice.hpp"
 #include "startup/line_option.hpp"
 #include "startup/make_home.hpp"
+#include "startup/no_drop_file.hpp"
 #include "startup/preview.hpp"
 #include "startup/start_up.hpp"
 #include "startup/sysop_report.hpp"
@@ -49,6 +50,7 @@ using namespace hgp;
 
 constexpr const char* kProgram = "haggleport";
 constexpr int kConsoleSizeLookMilliseconds = 1000;
+constexpr int kNotSetUpSendMilliseconds = 2000;
 
 // Where the door's errors reach the sysop: the system log, and the sysop's terminal as
 // far as what is known so far of the console and the line allows.
@@ -132,6 +134,27 @@ int Preview(const startup::CommandLine& options, Sysop& sysop) {
   return 0;
 }
 
+// A call without a drop file on a line that is not the sysop's own terminal: every
+// caller would be the same "Unknown Name", share one mailbox and own each other's
+// adverts. The sysop is told, the caller gets one plain line, and no call is made.
+void RefuseWithoutDropFile(const std::optional<serial::LineSpec>& explicit_line, Sysop& sysop) {
+  serial::LineSpec line;
+  line.kind = serial::LineSpec::Kind::kStdio;
+  if (explicit_line && explicit_line->kind != serial::LineSpec::Kind::kNone) line = *explicit_line;
+  sysop.caller_may_be_on_stdio = line.kind == serial::LineSpec::Kind::kStdio;
+  sysop.Tell("no drop file was given, and the call comes on " + serial::DescribeLineSpec(line) +
+             ", not on the sysop's own terminal: the door takes no call without the caller's "
+             "drop file (give its path as the last argument)");
+  try {
+    const std::unique_ptr<serial::LineDriver> caller =
+        serial::OpenLine(line, serial::LineOptions{0, true});
+    startup::SendWithin(*caller, startup::kNotSetUpText, kNotSetUpSendMilliseconds);
+    caller->Close();
+  } catch (const serial::LineOpenError& failure) {
+    sysop.report.Error("the caller could not be told: " + std::string(failure.what()));
+  }
+}
+
 int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResult& explicit_line,
             Sysop& sysop) {
   platform::LinuxFileSystem host;
@@ -152,10 +175,20 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
                });
     return 0;
   }
-  auto& [caller, named_line] = std::get<startup::DropFileReading>(reading);
+  startup::DropFileReading& read = std::get<startup::DropFileReading>(reading);
+  call::CallerRecord& caller = read.caller;
+  if (caller.DropFileKind == call::DropFileFormat::kNone &&
+      !startup::LocalCallWithoutDropFile(explicit_line.line, isatty(STDIN_FILENO) == 1)) {
+    RefuseWithoutDropFile(explicit_line.line, sysop);
+    return 0;
+  }
 
-  const startup::LineChoice choice =
-      startup::ChooseLine(explicit_line.line, named_line, caller.PortText);
+  const auto chosen = startup::ChooseCallLine(explicit_line.line, read, serial::KindOfHandle);
+  if (const auto* refused = std::get_if<startup::LineChoiceError>(&chosen)) {
+    sysop.Tell(refused->message);
+    return 0;
+  }
+  const startup::LineChoice& choice = std::get<startup::LineChoice>(chosen);
   caller.PortText = choice.port_text;
   sysop.caller_may_be_on_stdio =
       choice.port_text != "0" && choice.line.kind == serial::LineSpec::Kind::kStdio;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,6 +47,28 @@ TEST(OpenLine, RefusesHandlesThatAreNoConnectedStreamSocket) {
   close(pipe_ends[0]);
   close(pipe_ends[1]);
   close(datagram);
+}
+
+// What a drop file's handle turns out to be in this process, before the door trusts it.
+TEST(OpenLine, KindOfHandleSaysWhatADescriptorIs) {
+  int stream[2], pipe_ends[2], terminal = -1, terminal_device = -1;
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stream), 0);
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(openpty(&terminal, &terminal_device, nullptr, nullptr, nullptr), 0);
+  const int datagram = socket(AF_UNIX, SOCK_DGRAM, 0);
+  ASSERT_GE(datagram, 0);
+  const int closed = open("/dev/null", O_RDONLY);
+  close(closed);
+  const std::pair<int, HandleKind> cases[] = {
+      {stream[1], HandleKind::kStreamSocket},   {datagram, HandleKind::kOtherSocket},
+      {terminal_device, HandleKind::kTerminal}, {pipe_ends[0], HandleKind::kOther},
+      {closed, HandleKind::kNotOpen},           {-1, HandleKind::kNotOpen},
+  };
+  for (const auto& [handle, kind] : cases) EXPECT_EQ(KindOfHandle(handle), kind) << handle;
+  for (int descriptor :
+       {stream[0], stream[1], pipe_ends[0], pipe_ends[1], terminal, terminal_device, datagram}) {
+    close(descriptor);
+  }
 }
 
 TEST(OpenLine, OpensTheBoardsSocketAsCleanOrTelnetAndLeavesItOpen) {

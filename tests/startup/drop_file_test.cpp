@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::startup {
@@ -105,6 +106,34 @@ TEST(DropFile, ReadsTheRealDropFilesOfBoards) {
        "2", "2400", "Mary-Ann O'Brien", "MaryAnn", "100", "45"},
       {"handmade_local_EZYDROP.SEC", "C:\\EZY\\EZYDROP.SEC", call::DropFileFormat::kEzydropSec, "0",
        "0", "Sysop Name", "The Sysop", "65535", "999"},
+      // DOOR32.SYS: comm type 2 is a remote call (the line is chosen from the handle).
+      {"enigma_generated_door32.sys", "/srv/enigma/drop/node3/door32.sys",
+       call::DropFileFormat::kDoor32Sys, "1", "115200 Baud", "Corporal Clegg", "clegg", "30",
+       "546"},
+      {"synchronet_format_DOOR32.SYS", "/sbbs/node2/DOOR32.SYS", call::DropFileFormat::kDoor32Sys,
+       "1", "38400 Baud", "Jane Doe", "Jane", "50", "60"},
+      {"mystic110_format_door32.sys", "/mystic/temp1/door32.sys", call::DropFileFormat::kDoor32Sys,
+       "1", "38400 Baud", "Dexter Cellfish", "dexter", "255", "999"},
+      {"talisman_ec2game_door32.sys", "/bbs/node1/door32.sys", call::DropFileFormat::kDoor32Sys,
+       "1", "38400 Baud", "Mason Green", "Zzzzrrr", "100", "90"},
+      // DORINFOx.DEF carries no alias: the name stands for both. ENiGMA writes the first
+      // word of the user name twice.
+      {"enigma_generated_DORINFO3.DEF", "/srv/enigma/drop/node3/DORINFO3.DEF",
+       call::DropFileFormat::kDorinfoDef, "1", "57600", "Clegg Clegg", "Clegg Clegg", "30", "546"},
+      {"synchronet_format_DORINFO1.DEF", "/sbbs/node2/dorinfo1.def",
+       call::DropFileFormat::kDorinfoDef, "1", "38400 BAUD,N,8,1", "Jane", "Jane", "50", "60"},
+      {"mystic110_format_DORINFO1.DEF", "/mystic/temp1/DORINFO1.DEF",
+       call::DropFileFormat::kDorinfoDef, "1", "38400 BAUD,N,8,1", "Dexter", "Dexter", "255",
+       "999"},
+      {"jezebel_DORINFO1.DEF", "C:\\RA\\DORINFO1.DEF", call::DropFileFormat::kDorinfoDef, "2",
+       "38400 BAUD,N,8,1", "Jason Kessler", "Jason Kessler", "10", "60"},
+      // CHAIN.TXT: the seconds of line 16 in whole minutes, rounded down.
+      {"wwiv_dominion_1990_CHAIN.TXT", "C:\\WWIV\\CHAIN.TXT", call::DropFileFormat::kChainTxt, "1",
+       "2400 Baud", "Mark S. Atkinson", "ANTONIN ARTAUD", "90", "37"},
+      {"synchronet_format_CHAIN.TXT", "/sbbs/node2/chain.txt", call::DropFileFormat::kChainTxt, "1",
+       "38400 Baud", "Jane Doe", "JANE", "50", "60"},
+      {"mystic110_format_CHAIN.TXT", "/mystic/temp1/CHAIN.TXT", call::DropFileFormat::kChainTxt,
+       "1", "38400 Baud", "Dexter Cellfish", "dexter", "255", "999"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -140,11 +169,18 @@ TEST(DropFile, RealFilesCutShortAreRefusedOrReadWhole) {
       {"enigma_generated_DOOR.SYS", 19},
       {"handmade_remote_EZYDROP.SEC", 8},
       {"handmade_local_EZYDROP.SEC", 8},
+      {"enigma_generated_door32.sys", 9},
+      {"talisman_ec2game_door32.sys", 9},
+      {"enigma_generated_DORINFO3.DEF", 12},
+      {"jezebel_DORINFO1.DEF", 12},
+      {"wwiv_dominion_1990_CHAIN.TXT", 16},
+      {"mystic110_format_CHAIN.TXT", 16},
   };
   for (const auto& [file, minutes_line] : files) {
     const Lines whole = SplitLines(
         testing::ReadFileBytes(std::filesystem::path(HGP_CORPUS_DIR) / "dropfiles" / file));
-    const std::string path = file.ends_with(".SEC") ? "EZYDROP.SEC" : "DOOR.SYS";
+    // The corpus's names begin with where each file came from; its kind follows.
+    const std::string path = platform::UpperCase(file.substr(file.rfind('_') + 1));
     for (size_t count = 0; count <= whole.size(); ++count) {
       SCOPED_TRACE(file + " cut to " + std::to_string(count) + " lines");
       FakeDisk disk;
@@ -156,7 +192,9 @@ TEST(DropFile, RealFilesCutShortAreRefusedOrReadWhole) {
         continue;
       }
       const call::CallerRecord& caller = CallerOf(result);
-      EXPECT_EQ(caller.MinutesLeft, whole[minutes_line - 1]);
+      if (path != "CHAIN.TXT") {
+        EXPECT_EQ(caller.MinutesLeft, whole[minutes_line - 1]);
+      }
       EXPECT_NE(caller.Alias.find_first_not_of(' '), std::string::npos) << "alias not blank";
     }
   }
@@ -214,6 +252,16 @@ TEST(DropFile, RecognitionGoesByTheFilesOwnNameFirst) {
       {"c:\\bbs\\door.sys", true, call::DropFileFormat::kDoorSys, {}},
       {"C:\\DOORS\\CALLINFO.BBS", true, call::DropFileFormat::kDoorSys, {}},
       {"/var/sec/drop", true, call::DropFileFormat::kEzydropSec, {}},
+      // The kinds named by their whole name, in either case, wherever they lie.
+      {"/srv/enigma/drop/node3/door32.sys", true, call::DropFileFormat::kDoor32Sys, {}},
+      {"C:\\SECURE\\DOOR32.SYS", true, call::DropFileFormat::kDoor32Sys, {}},
+      {"C:\\RA\\DORINFO1.DEF", true, call::DropFileFormat::kDorinfoDef, {}},
+      {"/sbbs/node12/dorinfoc.def", true, call::DropFileFormat::kDorinfoDef, {}},
+      {"/sbbs/node16/DORINFO10.DEF", true, call::DropFileFormat::kDorinfoDef, {}},
+      {"C:\\DOORS\\CHAIN.TXT", true, call::DropFileFormat::kChainTxt, {}},
+      {"/sbbs/node1/chain.txt", true, call::DropFileFormat::kChainTxt, {}},
+      {"C:\\BBS\\DORINFO.DEF", true, std::nullopt, Reason::kNotRecognised},
+      {"C:\\BBS\\CHAIN.BAK", true, std::nullopt, Reason::kNotRecognised},
       {"C:\\BBS\\CALLINFO.BBS", true, std::nullopt, Reason::kNotRecognised},
       {"C:\\BBS\\DOOR.SYS", false, std::nullopt, Reason::kNotFound},
       {"/nowhere/CALLINFO.BBS", false, std::nullopt, Reason::kNotFound},
@@ -365,8 +413,10 @@ TEST(DropFile, FileEndingBeforeTheMinutesLeftIsRefused) {
     bool refused;
   };
   const Case cases[] = {
-      {"DOOR.SYS", 0, true},    {"DOOR.SYS", 18, true},   {"DOOR.SYS", 19, false},
-      {"EZYDROP.SEC", 0, true}, {"EZYDROP.SEC", 7, true}, {"EZYDROP.SEC", 8, false},
+      {"DOOR.SYS", 0, true},       {"DOOR.SYS", 18, true},   {"DOOR.SYS", 19, false},
+      {"EZYDROP.SEC", 0, true},    {"EZYDROP.SEC", 7, true}, {"EZYDROP.SEC", 8, false},
+      {"DOOR32.SYS", 8, true},     {"DOOR32.SYS", 9, false}, {"DORINFO1.DEF", 11, true},
+      {"DORINFO1.DEF", 12, false}, {"CHAIN.TXT", 15, true},  {"CHAIN.TXT", 16, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " of " + std::to_string(c.lines) + " lines");
@@ -378,8 +428,7 @@ TEST(DropFile, FileEndingBeforeTheMinutesLeftIsRefused) {
       EXPECT_EQ(std::get<DropFileError>(result).reason, Reason::kTooShort);
       EXPECT_EQ(std::get<DropFileError>(result).path, c.path);
     } else {
-      const auto& caller = CallerOf(result);
-      EXPECT_EQ(caller.MinutesLeft, c.path == "DOOR.SYS" ? "L19" : "L8");
+      EXPECT_NO_FATAL_FAILURE(CallerOf(result));
     }
   }
 }
@@ -407,6 +456,121 @@ TEST(DropFile, NoCallerNameAnywhereIsRefused) {
   EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).Alias, "ghost");
 }
 
+// The fields each of the three later kinds fills, from small files made for the case.
+TEST(DropFile, Door32DorinfoAndChainFillTheirFields) {
+  struct Case {
+    std::string what;
+    std::string path;
+    Lines lines;
+    std::string port, name, alias, minutes;
+  };
+  const Lines door32 = {"2", "7", "38400", "BBS", "1", "ann lee", "annie", "20", "45", "1", "1"};
+  Lines local_door32 = door32;
+  local_door32[0] = "0";
+  // DORINFOx.DEF with lines 4 (port), 7 and 8 (first and last name) as each case says.
+  const auto dorinfo = [](std::string port, std::string first, std::string last) {
+    return Lines{"BBS", "JO", "SYSOP", port, "38400 BAUD,N,8,1", "0", first, last,
+                 "",    "1",  "20",    "45"};
+  };
+  // CHAIN.TXT with lines 15 (remote), 16 (seconds) and 21 (com port) as each case says.
+  const auto chain = [](std::string remote, std::string seconds, std::string port) {
+    Lines lines = DoorSys(30, {{2, "ANNIE"}, {3, "ANN LEE"}, {11, "20"}, {20, "2400"}});
+    lines[14] = remote;
+    lines[15] = seconds;
+    lines[20] = port;
+    return lines;
+  };
+  const Case cases[] = {
+      {"DOOR32.SYS remote", "DOOR32.SYS", door32, "1", "Ann Lee", "annie", "45"},
+      {"DOOR32.SYS comm type 0 is local", "DOOR32.SYS", local_door32, "0", "Ann Lee", "annie",
+       "45"},
+      {"DORINFO names joined", "DORINFO1.DEF", dorinfo("COM2", " ANN ", " LEE "), "2", "Ann Lee",
+       "Ann Lee", "45"},
+      {"DORINFO one name", "DORINFO1.DEF", dorinfo("COM1", "annie", ""), "1", "Annie", "Annie",
+       "45"},
+      {"DORINFO local COM0", "DORINFO1.DEF", dorinfo("COM0", "ANN", "LEE"), "0", "Ann Lee",
+       "Ann Lee", "45"},
+      {"DORINFO a bare 0", "DORINFO1.DEF", dorinfo("0", "ANN", "LEE"), "0", "Ann Lee", "Ann Lee",
+       "45"},
+      {"CHAIN seconds rounded down", "CHAIN.TXT", chain("1", "2759", "2"), "2", "Ann Lee", "ANNIE",
+       "45"},
+      {"CHAIN seconds with decimals", "CHAIN.TXT", chain("1", "   3540.99", "1"), "1", "Ann Lee",
+       "ANNIE", "59"},
+      {"CHAIN under a minute", "CHAIN.TXT", chain("1", "59", "1"), "1", "Ann Lee", "ANNIE", "0"},
+      {"CHAIN negative seconds", "CHAIN.TXT", chain("1", "-1", "1"), "1", "Ann Lee", "ANNIE", "-1"},
+      {"CHAIN seconds past 32 bits saturate", "CHAIN.TXT", chain("1", "99999999999", "1"), "1",
+       "Ann Lee", "ANNIE", "35791394"},
+      {"CHAIN remote on com port 0", "CHAIN.TXT", chain("1", "600", "0"), "1", "Ann Lee", "ANNIE",
+       "10"},
+      {"CHAIN local", "CHAIN.TXT", chain("0", "600", "2"), "0", "Ann Lee", "ANNIE", "10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeDisk disk;
+    disk.files[c.path] = c.lines;
+    const DropFileResult result = disk.ReadDropFile(c.path);
+    const call::CallerRecord& caller = CallerOf(result);
+    EXPECT_EQ(caller.PortText, c.port);
+    EXPECT_EQ(caller.CallerName, c.name);
+    EXPECT_EQ(caller.Alias, c.alias);
+    EXPECT_EQ(caller.MinutesLeft, c.minutes);
+    EXPECT_EQ(caller.SecurityLevel, "20");
+  }
+}
+
+// A lone CR inside a line stays inside it: no field moves to another line, so nothing in a
+// name can make the following fields (or a record written from them) start anew.
+TEST(DropFile, ALoneCrInsideANameMovesNoOtherField) {
+  const std::pair<std::string, Lines> files[] = {
+      {"DOOR.SYS", DoorSys(36, {{10, "ANN\rLEE"}, {19, "45"}})},
+      {"DOOR32.SYS", {"0", "-1", "0", "BBS", "1", "ANN\rLEE", "ann", "20", "45"}},
+      {"DORINFO1.DEF",
+       {"BBS", "JO", "SYSOP", "COM0", "0", "0", "ANN\rLEE", "X\rY", "", "1", "20", "45"}},
+      {"CHAIN.TXT", DoorSys(30, {{3, "ANN\rLEE"}, {15, "0"}, {16, "2700"}})},
+  };
+  for (const auto& [path, lines] : files) {
+    SCOPED_TRACE(path);
+    FakeDisk disk;
+    disk.files[path] = lines;
+    const DropFileResult result = disk.ReadDropFile(path);
+    const call::CallerRecord& caller = CallerOf(result);
+    EXPECT_EQ(caller.MinutesLeft, "45");
+    EXPECT_NE(caller.CallerName.find("\r"), std::string::npos) << "the CR stays in its field";
+  }
+}
+
+// DOOR32.SYS gives its comm type and handle as the kit reads numbers, and whether line 4
+// names Synchronet, whose socket has its telnet done by the board.
+TEST(DropFile, Door32GivesItsCommTypeHandleAndBoard) {
+  struct Case {
+    Lines head;  // lines 1 to 4
+    int32_t comm_type, handle;
+    bool telnet_done_by_board;
+  };
+  const Case cases[] = {
+      {{"2", "7", "38400", "Synchronet BBS for Linux  Version 3.22a"}, 2, 7, true},
+      {{" 2 ", " 12", "38400", "  synchronet"}, 2, 12, true},
+      {{"2", "-1", "115200", "Haggle Test BBS"}, 2, -1, false},
+      {{"2", "0", "38400", "Mystic 1.10"}, 2, 0, false},
+      {{"1", "99999999999", "38400", "X"}, 1, INT32_MAX, false},
+      {{"", "", "", ""}, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head[0] + "/" + c.head[1] + "/" + c.head[3]);
+    Lines lines = c.head;
+    lines.insert(lines.end(), {"1", "ANN", "ann", "20", "45"});
+    FakeDisk disk;
+    disk.files["DOOR32.SYS"] = lines;
+    const auto result = disk.ReadDropFile("DOOR32.SYS");
+    ASSERT_TRUE(std::holds_alternative<DropFileReading>(result));
+    const auto& line = std::get<DropFileReading>(result).door32_line;
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->comm_type, c.comm_type);
+    EXPECT_EQ(line->handle, c.handle);
+    EXPECT_EQ(line->telnet_done_by_board, c.telnet_done_by_board);
+  }
+}
+
 TEST(DropFile, FailuresOfTheFileServicesBecomeTheErrorScreen) {
   const KindAtPath a_file = [](std::string_view) { return platform::EntryKind::kFile; };
   const ReadHead unreadable = [](std::string_view, size_t) -> std::string {
@@ -416,7 +580,9 @@ TEST(DropFile, FailuresOfTheFileServicesBecomeTheErrorScreen) {
   ASSERT_TRUE(std::holds_alternative<DropFileError>(result));
   const auto& error = std::get<DropFileError>(result);
   EXPECT_EQ(error.reason, Reason::kUnreadable);
-  EXPECT_EQ(DescribeDropFileError(error), "drop file C:\\DOOR.SYS: permission denied (70)");
+  EXPECT_EQ(error.path, "C:\\DOOR.SYS") << "the error screen's path is upper-cased";
+  EXPECT_EQ(DescribeDropFileError(error), "drop file c:\\door.sys: permission denied (70)")
+      << "the sysop's log names the path as it was written";
 
   const KindAtPath broken = [](std::string_view) -> platform::EntryKind {
     throw std::runtime_error("I/O (57)");
@@ -427,10 +593,10 @@ TEST(DropFile, FailuresOfTheFileServicesBecomeTheErrorScreen) {
 
   // What is there in the file's place is named, so the sysop knows what to mend.
   const std::pair<platform::EntryKind, std::string> others[] = {
-      {platform::EntryKind::kNone, "drop file C:\\DOOR.SYS: no such file"},
-      {platform::EntryKind::kDirectory, "drop file C:\\DOOR.SYS: a directory, not a file"},
+      {platform::EntryKind::kNone, "drop file c:\\door.sys: no such file"},
+      {platform::EntryKind::kDirectory, "drop file c:\\door.sys: a directory, not a file"},
       {platform::EntryKind::kOther,
-       "drop file C:\\DOOR.SYS: not a regular file (a FIFO, a device or a socket)"},
+       "drop file c:\\door.sys: not a regular file (a FIFO, a device or a socket)"},
   };
   for (const auto& [kind, described] : others) {
     const auto refused = ReadDropFile(

@@ -65,6 +65,87 @@ TEST(LineChoice, ExplicitLineThenDropFileLineThenThePort) {
             "/dev/ttyS1");
 }
 
+// A process whose handle 5 is a stream socket, 6 a datagram socket, 8 a terminal and 9 a
+// file; nothing else is open.
+serial::HandleKind FakeHandles(int handle) {
+  switch (handle) {
+    case 5:
+      return serial::HandleKind::kStreamSocket;
+    case 6:
+      return serial::HandleKind::kOtherSocket;
+    case 8:
+      return serial::HandleKind::kTerminal;
+    case 9:
+      return serial::HandleKind::kOther;
+    default:
+      return serial::HandleKind::kNotOpen;
+  }
+}
+
+TEST(LineChoice, Door32NamesTheLineByItsCommTypeAndAnOpenHandle) {
+  struct Case {
+    std::string what;
+    int32_t comm_type, handle;
+    bool synchronet;
+    std::optional<serial::LineSpec> explicit_line;
+    std::optional<Kind> kind;  // empty: refused
+    std::string port_or_refusal;
+  };
+  const Case cases[] = {
+      {"telnet on an open stream socket", 2, 5, false, std::nullopt, Kind::kTelnet, "1"},
+      {"Synchronet's pass-through socket is clean", 2, 5, true, std::nullopt, Kind::kSocket, "1"},
+      {"comm type 0 is local", 0, 5, false, std::nullopt, Kind::kNone, "0"},
+      {"a serial line on a terminal", 1, 8, false, std::nullopt, Kind::kSerial, "1"},
+      {"ENiGMA's -1", 2, -1, false, std::nullopt, std::nullopt, "handle -1 is not open"},
+      {"a handle from another system", 2, 1234, false, std::nullopt, std::nullopt,
+       "handle 1234 is not open"},
+      {"Mystic's own terminal", 2, 8, false, std::nullopt, std::nullopt,
+       "handle 8 is a terminal, not a socket"},
+      {"a datagram socket", 2, 6, false, std::nullopt, std::nullopt, "not a stream"},
+      {"a file", 2, 9, false, std::nullopt, std::nullopt, "neither a socket nor a terminal"},
+      {"serial on a socket", 1, 5, false, std::nullopt, std::nullopt, "handle 5 is a socket"},
+      {"an unknown comm type", 3, 5, false, std::nullopt, std::nullopt, "comm type 3"},
+      {"--line wins over -1", 2, -1, false, Line(Kind::kTcp), Kind::kTcp, "1"},
+      {"--line wins over a good socket", 2, 5, false, Line(Kind::kStdio), Kind::kStdio, "1"},
+      {"--line wins over a local call", 0, -1, false, Line(Kind::kSocket, 3), Kind::kSocket, "1"},
+      {"--line=none makes it local", 2, 5, false, Line(Kind::kNone), Kind::kNone, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropFileReading reading;
+    reading.caller.PortText = c.comm_type == 0 ? "0" : "1";
+    reading.door32_line = Door32Line{c.comm_type, c.handle, c.synchronet};
+    const auto chosen = ChooseCallLine(c.explicit_line, reading, FakeHandles);
+    if (!c.kind) {
+      ASSERT_TRUE(std::holds_alternative<LineChoiceError>(chosen));
+      const std::string& message = std::get<LineChoiceError>(chosen).message;
+      EXPECT_NE(message.find(c.port_or_refusal), std::string::npos) << message;
+      EXPECT_NE(message.find("--line=tcp:127.0.0.1:PORT"), std::string::npos) << message;
+      EXPECT_NE(message.find("--line=stdio"), std::string::npos) << message;
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<LineChoice>(chosen));
+    const LineChoice& choice = std::get<LineChoice>(chosen);
+    EXPECT_EQ(choice.line.kind, *c.kind);
+    EXPECT_EQ(choice.port_text, c.port_or_refusal);
+    if (!c.explicit_line && (*c.kind == Kind::kTelnet || *c.kind == Kind::kSocket)) {
+      EXPECT_EQ(choice.line.handle, c.handle);
+    }
+    if (*c.kind == Kind::kSerial) {
+      EXPECT_EQ(choice.line.device, "/proc/self/fd/8");
+    }
+  }
+}
+
+// A drop file of another kind goes by its port, as ever.
+TEST(LineChoice, OtherKindsGoByTheirPort) {
+  DropFileReading reading;
+  reading.caller.PortText = "2";
+  const auto chosen = ChooseCallLine(std::nullopt, reading, FakeHandles);
+  ASSERT_TRUE(std::holds_alternative<LineChoice>(chosen));
+  EXPECT_EQ(std::get<LineChoice>(chosen).line.kind, Kind::kStdio);
+}
+
 TEST(LineChoice, PortNumberReadsThePortAsTheKitDoes) {
   const std::pair<std::string, long> cases[] = {
       {"0", 0},  {"1", 1},   {"10", 10}, {" 2", 2},  {"3x", 3},          {"", 0},

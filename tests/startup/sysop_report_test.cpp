@@ -79,8 +79,9 @@ class SysopErrors : public ::testing::Test {
     start.arguments.push_back(DropFilePath());
     return start;
   }
+  // The log names the drop file as the sysop wrote it, not upper-cased.
   std::string TooShort() const {
-    return "drop file " + ShownDropFilePath() +
+    return "drop file " + DropFilePath() +
            ": ends after line 5; the minutes left are on line 19";
   }
 
