@@ -98,7 +98,7 @@ TEST_F(AdvertCalls, ACallerPostsBrowsesAndDeletesByNumberAndAnotherIsRefusedAndL
     jane.Mark();
     const size_t from = jane.received().size();
     ASSERT_TRUE(jane.ReadUntil(kBrowsePrompt)) << jane.received();
-    testing::CallerTerminal terminal({.clear_homes = true});
+    testing::CallerTerminal terminal;
     terminal.Feed(jane.received().substr(from));
     EXPECT_EQ(terminal.Text(1, 1, 24), "#1 <-- Advert ID Number.");
     EXPECT_EQ(terminal.At(1, 80).background, 7) << "the bar over the first row";

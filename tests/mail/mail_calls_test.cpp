@@ -105,7 +105,7 @@ TEST_F(MailCalls, AnAdvertIsAnsweredTheAnswerReadAndAnsweredAndThatAnswerRead) {
   {
     DoorProcess jane = Call("Jane Doe", "Jane");
     jane.Mark();
-    CallerTerminal terminal({.clear_homes = true});
+    CallerTerminal terminal;
     ScreenUntil(jane, kMessagePrompt, terminal);
     EXPECT_THAT(terminal.Row(2), ::testing::HasSubstr("Your Mail-Box")) << "the mail picture";
     EXPECT_EQ(Shown(terminal, 5), "To.....: Jane Doe");
@@ -137,7 +137,7 @@ TEST_F(MailCalls, AnAdvertIsAnsweredTheAnswerReadAndAnsweredAndThatAnswerRead) {
   {
     DoorProcess john = Call("John Roe", "JOHN roe");
     john.Mark();
-    CallerTerminal terminal({.clear_homes = true});
+    CallerTerminal terminal;
     ScreenUntil(john, kMessagePrompt, terminal);
     EXPECT_EQ(Shown(terminal, 5), "To.....: John Roe");
     EXPECT_EQ(Shown(terminal, 6), "From...: Jane");

@@ -38,13 +38,13 @@ constexpr char kCallerName[] = "Corporal Clegg";
 constexpr char kSysopAnswer[] = "harbour master";
 constexpr char kPleaseWait[] = " Please Wait While The BBS Reloads...";
 
-// The caller's terminal: 80 by 25, eight-bit bytes, as an ANSI-BBS terminal would be
-// (ANSI.SYS and its heirs home the cursor when they clear the screen).
+// The caller's terminal: 80 by 25, eight-bit bytes, one that leaves the cursor where it
+// was on a clear screen (the door homes it itself).
 class CallerTerminal : public hgp::testing::CallerTerminal {
  public:
   CallerTerminal()
       : hgp::testing::CallerTerminal(
-            {.high_bytes = hgp::testing::CallerTerminal::HighBytes::kRaw, .clear_homes = true}) {}
+            {.high_bytes = hgp::testing::CallerTerminal::HighBytes::kRaw}) {}
   int Background(int row, int column) const { return At(row, column).background; }
   int Foreground(int row, int column) const { return At(row, column).foreground; }
 };

@@ -122,8 +122,7 @@ void ExpectPaneShows(const TmuxPane& pane, const platform::LocalScreen& screen) 
 
 // The caller's rows 1 to 23 as their own terminal shows them, and as the pane does.
 void ExpectPaneMirrorsTheCaller(const TmuxPane& pane, const std::string& caller_bytes) {
-  testing::CallerTerminal caller(
-      {.high_bytes = testing::CallerTerminal::HighBytes::kCp437, .clear_homes = true});
+  testing::CallerTerminal caller({.high_bytes = testing::CallerTerminal::HighBytes::kCp437});
   caller.Feed(caller_bytes);
   testing::FakeTerminal shown(kRows, 80);
   shown.Write(pane.Capture(true));

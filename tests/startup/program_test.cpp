@@ -26,6 +26,7 @@ using platform::UpperCase;
 using testing::DoorProcess;
 using testing::DoorStart;
 using ::testing::HasSubstr;
+using testing::MakeConfiguredHome;
 using ::testing::Not;
 using testing::TempDirectory;
 
@@ -81,6 +82,35 @@ TEST(Program, ALineThatCannotBeOpenedIsOneLineNamingItAndItsOption) {
   EXPECT_EQ(LineCount(door.ErrorOutput()), 1u) << door.ErrorOutput();
   EXPECT_THAT(door.ErrorOutput(), HasSubstr("socket:99"));
   EXPECT_THAT(door.ErrorOutput(), HasSubstr("--line"));
+}
+
+// Without a drop file every caller would be the same "Unknown Name": a start without one
+// is a call only for a sysop at a terminal. On any other line the caller gets one plain
+// line and the sysop the reason, and no call is made.
+TEST(Program, NoDropFileOnACallersLineRefusesTheCall) {
+  TempDirectory home;
+  MakeConfiguredHome(home, std::filesystem::path(HGP_SOURCE_DIR) / "screens");
+  constexpr std::string_view kNotSetUp =
+      "This door is not set up on this board yet: please tell the sysop.\r\n";
+  {
+    DoorStart start;  // --line=socket:N, no drop file
+    start.program = HGP_PROGRAM;
+    start.arguments = {"--home=" + home.str()};
+    start.clean_environment = true;
+    DoorProcess door = DoorProcess::Start(start);
+    EXPECT_EQ(door.WaitForExit(kLimit), 0);
+    EXPECT_TRUE(door.ReadToEnd(kLimit));
+    EXPECT_EQ(door.received(), kNotSetUp);
+    EXPECT_THAT(door.ErrorOutput(), HasSubstr("no drop file was given"));
+    EXPECT_THAT(door.ErrorOutput(), HasSubstr("socket:"));
+  }
+  {
+    // No --line, standard input not a terminal (a board's pipe or /dev/null).
+    DoorProcess door = RunProgram({"--home=" + home.str()});
+    EXPECT_EQ(door.WaitForExit(kLimit), 0);
+    EXPECT_EQ(door.StandardOutput(), kNotSetUp);
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "HGPUSERS.INF")) << "nobody was registered";
 }
 
 // Every way out of the program but --make-home's own refusals is exit status 0, so the

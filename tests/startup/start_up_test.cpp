@@ -247,8 +247,10 @@ TEST(StartUpScreen, WhenAbsentTheScreenIsClearedAndNothingIsAsked) {
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
   EXPECT_THAT(call.sent(), Not(HasSubstr("Enter: ")));
   // The start-up's clear, then the mail scan's own clear and its line.
-  EXPECT_THAT(call.sent(),
-              HasSubstr("\x1b[0m\x1b[2J\x1b[H\x1b[0m\x1b[2J\x1b[H\x1b[36mScanning For Mail, Please Wait..."));
+  EXPECT_THAT(
+      call.sent(),
+      HasSubstr(
+          "\x1b[0m\x1b[2J\x1b[H\x1b[0m\x1b[2J\x1b[H\x1b[36mScanning For Mail, Please Wait..."));
 }
 
 // Calls that go wrong after the kit has started end on the fatal-error screen.

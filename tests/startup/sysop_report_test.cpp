@@ -81,8 +81,7 @@ class SysopErrors : public ::testing::Test {
   }
   // The log names the drop file as the sysop wrote it, not upper-cased.
   std::string TooShort() const {
-    return "drop file " + DropFilePath() +
-           ": ends after line 5; the minutes left are on line 19";
+    return "drop file " + DropFilePath() + ": ends after line 5; the minutes left are on line 19";
   }
 
   TempDirectory root_;

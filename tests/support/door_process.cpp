@@ -235,6 +235,10 @@ DoorProcess DoorProcess::Start(const DoorStart& start) {
     }
     case LineKind::kNone:
       break;
+    case LineKind::kGiven:
+      line.descriptor = to_door = start.caller_end;
+      ends.kept = start.door_end;
+      break;
     case LineKind::kStdioPipes: {
       int keys[2], screen[2];
       if (pipe2(keys, O_CLOEXEC) != 0 || pipe2(screen, O_CLOEXEC) != 0) Fail("pipe");
@@ -421,6 +425,12 @@ void DoorProcess::HangUp() {
   if (line_.descriptor >= 0) close(line_.descriptor);
   to_door_ = -1;
   line_.descriptor = -1;
+}
+
+void DoorProcess::AdoptLine(int descriptor) {
+  HangUp();
+  line_ = Stream{};
+  line_.descriptor = to_door_ = descriptor;
 }
 
 std::optional<int> DoorProcess::WaitForExit(Duration timeout, Drain drain) {

@@ -36,6 +36,10 @@ enum class LineKind {
   kStdioPipes,
   kStdioPty,
   kNone,  // no --line: standard input is /dev/null
+  // A line the test made itself and names where it chooses (a drop file, an option):
+  // DoorStart's caller_end is ours, its door_end the door inherits as it is and the test
+  // keeps, as a board keeps its copy of the socket it hands a door.
+  kGiven,
 };
 // The sysop's console.
 enum class ConsoleKind {
@@ -61,6 +65,8 @@ struct DoorStart {
   // that several doors can be let go at the same moment.
   int start_gate = -1;
   LineKind line = LineKind::kSocket;
+  int caller_end = -1;  // kGiven: taken over by the DoorProcess
+  int door_end = -1;    // kGiven: stays the test's
   ConsoleKind console = ConsoleKind::kNone;
   // When set, standard input, output and error are this descriptor, as for a board that
   // runs its doors on a pseudo-terminal (the child makes it its controlling terminal):
@@ -107,6 +113,9 @@ class DoorProcess {
   bool line_closed() const { return line_.closed; }
   // The caller hangs up: our end of the line is closed.
   void HangUp();
+  // Takes `descriptor` as our end of the line, for a line that comes only once the door
+  // has started (a connection the door makes to a port the test listens on).
+  void AdoptLine(int descriptor);
 
   // The sysop at the console, when there is one: keys typed, and what it shows.
   void ConsoleSend(std::string_view bytes);
