@@ -297,13 +297,12 @@ DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
                      "not a regular file (a FIFO, a device or a socket)");
   }
 
-  const call::DropFileFormat format = RecogniseDropFile(path);
+  call::DropFileFormat format = RecogniseDropFile(path);
   if (format == call::DropFileFormat::kNotRecognised) {
     return failure(DropFileError::Reason::kNotRecognised,
                    "the name is none of DOOR.SYS, DOOR32.SYS, DORINFOx.DEF, CHAIN.TXT and "
                    "EZYDROP.SEC, and neither it nor the directories hold DOOR or SEC");
   }
-  const Layout& layout = LayoutOf(format);
 
   Lines lines;
   try {
@@ -312,6 +311,13 @@ DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
   } catch (const std::exception& error) {
     return failure(DropFileError::Reason::kUnreadable, error.what());
   }
+  // Sysops number a DOOR.SYS per node (DOOR1.SYS, DOOR2.SYS ...), so node 32's is named
+  // DOOR32.SYS too; its first line is a COM port, never a DOOR32.SYS comm type.
+  if (format == call::DropFileFormat::kDoor32Sys &&
+      platform::UpperCase(platform::TrimBlanks(LineOf(lines, 1))).starts_with("COM")) {
+    format = call::DropFileFormat::kDoorSys;
+  }
+  const Layout& layout = LayoutOf(format);
   if (lines.size() < layout.minutes_line) {
     return failure(DropFileError::Reason::kTooShort,
                    (lines.empty() ? std::string("is empty")

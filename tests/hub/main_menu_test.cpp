@@ -138,8 +138,9 @@ TEST(MainMenu, AMissingPictureIsNamedInFullAndTheKeysStillWork) {
   rig.home.Remove("HGP-MENU.ANS");
   rig.Types("h");
   const MenuVisit visit = VisitMenu(rig, false);
-  EXPECT_THAT(visit.sent, ::testing::StartsWith(
-                              "\x1b[0m\x1b[2J\x1b[HFile Not Found: /SRV/BBS/HGPORT\\HGP-MENU.ANS\r\n"));
+  EXPECT_THAT(visit.sent,
+              ::testing::StartsWith(
+                  "\x1b[0m\x1b[2J\x1b[HFile Not Found: /SRV/BBS/HGPORT\\HGP-MENU.ANS\r\n"));
   EXPECT_EQ(visit.next, NextScreen(call::Help{}));
 }
 

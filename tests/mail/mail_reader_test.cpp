@@ -80,8 +80,8 @@ TEST(MailScan, CAtTheMenuScansTheMailboxAgainAndTheMenuComesBack) {
   c.call.AfterSeeing("1.41.").Caller("q");
   EXPECT_EQ(c.Run(), ExitReason::kNormal);
   const std::string& sent = c.call.sent();
-  const std::string scan =
-      "\x1b[0m\x1b[2J\x1b[H\x1b[36mScanning For Mail, Please Wait...\r\n" + std::string(kEndOfMailbox);
+  const std::string scan = "\x1b[0m\x1b[2J\x1b[H\x1b[36mScanning For Mail, Please Wait...\r\n" +
+                           std::string(kEndOfMailbox);
   const size_t menu = sent.find(kMenuPicture);
   const size_t again = sent.find(scan, menu);
   ASSERT_NE(menu, std::string::npos) << sent;
@@ -266,7 +266,8 @@ TEST(MailReader, AfterAnAnswerGoesOnWithNoScanningLine) {
     return ReadMailScreen(call, ReadMail{4, MailScanOpening::kAfterAnswer});
   }),
             NextScreen(call::MainMenu{}));
-  EXPECT_EQ(rig.sent(), "\x1b[36m" + std::string(kEndOfMailbox) + "\x1b[36m\r\n\x1b[0m\x1b[2J\x1b[H");
+  EXPECT_EQ(rig.sent(),
+            "\x1b[36m" + std::string(kEndOfMailbox) + "\x1b[36m\r\n\x1b[0m\x1b[2J\x1b[H");
 }
 
 TEST(MailReader, ACallerNumberThatIsNoNumberReadsAsAnEmptyMailbox) {

@@ -539,6 +539,19 @@ TEST(DropFile, ALoneCrInsideANameMovesNoOtherField) {
   }
 }
 
+// A DOOR.SYS numbered for node 32 is named DOOR32.SYS too: its COM port on line 1 says
+// which layout it has.
+TEST(DropFile, ADoorSysNamedForNode32IsReadAsDoorSys) {
+  FakeDisk disk;
+  disk.files["/BBS/DROPS/DOOR32.SYS"] = DoorSys(52, {{1, "COM1:"}, {10, "ANN LEE"}, {19, "45"}});
+  const DropFileResult result = disk.ReadDropFile("/bbs/drops/DOOR32.SYS");
+  const call::CallerRecord& caller = CallerOf(result);
+  EXPECT_EQ(caller.DropFileKind, call::DropFileFormat::kDoorSys);
+  EXPECT_EQ(caller.CallerName, "Ann Lee");
+  EXPECT_EQ(caller.MinutesLeft, "45");
+  EXPECT_FALSE(std::get<DropFileReading>(result).door32_line.has_value());
+}
+
 // DOOR32.SYS gives its comm type and handle as the kit reads numbers, and whether line 4
 // names Synchronet, whose socket has its telnet done by the board.
 TEST(DropFile, Door32GivesItsCommTypeHandleAndBoard) {
