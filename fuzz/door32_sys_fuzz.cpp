@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as a DOOR32.SYS, takes every caller it gives through the door's
-// start (drop_file_start.hpp), and holds the line choice to its rules: comm type 0 is a
+// Reads arbitrary bytes as a DOOR32.SYS (or, when line 1 is a COM port, the DOOR.SYS of
+// node 32), takes every caller it gives through the door's start (drop_file_start.hpp),
+// and holds the line choice to its rules: comm type 0 is a
 // local call, 2 on a stream socket is a line on exactly that handle, 1 on a terminal is
 // that terminal, anything else is refused unless --line is given, and --line always wins.
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <variant>
 
 #include "drop_file_start.hpp"
+#include "platform/text.hpp"
 #include "platform/text_numbers.hpp"
 
 namespace {
@@ -17,6 +19,13 @@ using Kind = serial::LineSpec::Kind;
 constexpr const char* kTarget = "door32_sys_fuzz";
 
 void CheckLine(std::string_view bytes, const startup::DropFileReading& reading) {
+  // A DOOR.SYS numbered for node 32: its first line is a COM port.
+  const bool door_sys =
+      platform::UpperCase(platform::TrimBlanks(fuzzing::LineOf(bytes, 1))).starts_with("COM");
+  if (door_sys != (reading.caller.DropFileKind == call::DropFileFormat::kDoorSys)) {
+    fuzzing::Fail(kTarget, "a COM port on line 1 and the kind read disagree");
+  }
+  if (door_sys) return;
   if (!reading.door32_line) fuzzing::Fail(kTarget, "DOOR32.SYS gave no line of its own");
   const int32_t comm_type = platform::ReadKitNumber(fuzzing::LineOf(bytes, 1));
   const int32_t handle = platform::ReadKitNumber(fuzzing::LineOf(bytes, 2));
