@@ -64,6 +64,13 @@ constexpr std::string_view kGiveALine =
     "listens for the door, as ENiGMA's socket mode does with {srvPort}; --line=stdio for "
     "a board that runs the door on its standard input and output, as Mystic does)";
 
+// The handle is not what the comm type says it should be.
+LineChoiceError RefusedHandle(std::string_view line, int32_t handle, serial::HandleKind kind) {
+  return LineChoiceError{"DOOR32.SYS gives " + std::string(line) + " as handle " +
+                         std::to_string(handle) + ", but " + WhatTheHandleIs(handle, kind) +
+                         std::string(kGiveALine)};
+}
+
 std::variant<LineChoice, LineChoiceError> LineOfDoor32(const Door32Line& door32,
                                                        serial::HandleProbe probe) {
   switch (door32.comm_type) {
@@ -72,9 +79,7 @@ std::variant<LineChoice, LineChoiceError> LineOfDoor32(const Door32Line& door32,
     case 1: {
       const serial::HandleKind kind = probe(door32.handle);
       if (kind != serial::HandleKind::kTerminal) {
-        return LineChoiceError{"DOOR32.SYS gives the caller's serial line as handle " +
-                               std::to_string(door32.handle) + ", but " +
-                               WhatTheHandleIs(door32.handle, kind) + std::string(kGiveALine)};
+        return RefusedHandle("the caller's serial line", door32.handle, kind);
       }
       // The same terminal opened again: the board's own descriptor keeps its settings.
       serial::LineSpec spec = LineOfKind(Kind::kSerial);
@@ -84,9 +89,7 @@ std::variant<LineChoice, LineChoiceError> LineOfDoor32(const Door32Line& door32,
     case 2: {
       const serial::HandleKind kind = probe(door32.handle);
       if (kind != serial::HandleKind::kStreamSocket) {
-        return LineChoiceError{"DOOR32.SYS gives the caller's telnet connection as handle " +
-                               std::to_string(door32.handle) + ", but " +
-                               WhatTheHandleIs(door32.handle, kind) + std::string(kGiveALine)};
+        return RefusedHandle("the caller's telnet connection", door32.handle, kind);
       }
       serial::LineSpec spec =
           LineOfKind(door32.telnet_done_by_board ? Kind::kSocket : Kind::kTelnet);
