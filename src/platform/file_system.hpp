@@ -32,6 +32,8 @@ class FileHandle {
   virtual int Write(std::string_view bytes) = 0;  // 0 or an errno
   // Cuts the file back to `length` bytes.
   virtual int Truncate(uint64_t length) = 0;  // 0 or an errno
+  // How long the file is now, in `size`.
+  virtual int Size(uint64_t& size) = 0;  // 0 or an errno
   // Makes what was written reach the disk, so that a failure a network file system
   // would only report at the close is reported while the file is still open.
   virtual int Sync() = 0;  // 0 or an errno

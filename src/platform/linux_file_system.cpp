@@ -145,6 +145,14 @@ class LinuxFileHandle : public FileHandle {
     return 0;
   }
 
+  int Size(uint64_t& size) override {
+    if (descriptor_ < 0) return EBADF;
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) return errno;
+    size = static_cast<uint64_t>(status.st_size);
+    return 0;
+  }
+
   int Sync() override {
     if (descriptor_ < 0) return EBADF;
     while (::fdatasync(descriptor_) != 0) {

@@ -71,6 +71,11 @@ class MemoryFileHandle : public FileHandle {
     }
     return 0;
   }
+  int Size(uint64_t& size) override {
+    if (!node_) return EBADF;
+    size = node_->bytes.size();
+    return 0;
+  }
   int Sync() override {
     if (!node_) return EBADF;
     return injected_(FileOperation::kSync);
