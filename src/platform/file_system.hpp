@@ -17,6 +17,10 @@ enum class EntryKind { kNone, kFile, kDirectory, kOther };
 struct EntryInfo {
   EntryKind kind = EntryKind::kNone;
   uint64_t size = 0;
+  // Which file it is: two paths with the same pair lead to one file (through a link, or
+  // spelt in another case). Both 0 when nothing is there.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 enum class WriteMode { kTruncate, kAppend, kCreateNew };

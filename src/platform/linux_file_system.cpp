@@ -214,6 +214,8 @@ int LinuxFileSystem::Stat(const std::string& path, EntryInfo& info) {
   if (::stat(path.c_str(), &status) != 0) return errno;
   info.kind = KindOf(status.st_mode);
   info.size = static_cast<uint64_t>(status.st_size);
+  info.device = static_cast<uint64_t>(status.st_dev);
+  info.inode = static_cast<uint64_t>(status.st_ino);
   return 0;
 }
 

@@ -194,6 +194,8 @@ int MemoryFileSystem::Stat(const std::string& path, EntryInfo& info) {
   if (!node) return error;
   info.kind = node->kind;
   info.size = node->bytes.size();
+  info.device = 1;
+  info.inode = node->serial + 1;
   return 0;
 }
 
