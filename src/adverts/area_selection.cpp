@@ -5,6 +5,7 @@
 #include "adverts/advert_store.hpp"
 #include "call/probe_file.hpp"
 #include "call/screen_file.hpp"
+#include "call/stored_text.hpp"
 #include "platform/text.hpp"
 #include "platform/text_numbers.hpp"
 
@@ -50,7 +51,7 @@ int ListAreas(call::DoorCall& call, platform::LineReader& areas, const std::stri
     kit.SetColour(14, 0);
     kit.PrintText((listed < 10 ? "0" : "") + std::to_string(listed) + ". ");
     kit.SetColour(2, 0);
-    kit.PrintLine(name);
+    call::PrintStoredLine(kit, name);
     if (on_page == kAreasPerPage) {
       on_page = 0;
       if (!ListMore(kit, call, screen)) return listed;

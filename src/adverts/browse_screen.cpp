@@ -5,19 +5,12 @@
 
 #include "adverts/advert_store.hpp"
 #include "adverts/area_selection.hpp"
+#include "call/stored_text.hpp"
 #include "platform/text.hpp"
 
 namespace hgp::adverts {
 
 namespace {
-
-// A label in green, then its value in grey.
-void LabelledLine(doorkit::DoorKit& kit, std::string_view label, std::string_view value) {
-  kit.SetColour(10, 0);
-  kit.PrintText(label);
-  kit.SetColour(7, 0);
-  kit.PrintLine(value);
-}
 
 void DrawAdvert(doorkit::DoorKit& kit, int number, const AdvertRecord& advert) {
   kit.ClearScreen();
@@ -27,16 +20,16 @@ void DrawAdvert(doorkit::DoorKit& kit, int number, const AdvertRecord& advert) {
   kit.PrintLine(std::string(91, ' '));
   kit.CursorTo(1, 1);
   kit.PrintLine("#" + std::to_string(number) + " <-- Advert ID Number.");
-  LabelledLine(kit, "Date Posted...: ", advert.date_posted);
-  LabelledLine(kit, "Users Alias...: ", advert.poster_alias);
-  LabelledLine(kit, "Name Of Item..: ", advert.item_name);
-  LabelledLine(kit, "Price Of Item.: ", advert.price);
+  call::ShowStoredField(kit, "Date Posted...: ", advert.date_posted);
+  call::ShowStoredField(kit, "Users Alias...: ", advert.poster_alias);
+  call::ShowStoredField(kit, "Name Of Item..: ", advert.item_name);
+  call::ShowStoredField(kit, "Price Of Item.: ", advert.price);
   kit.SetColour(15, 1);
   const std::string bar = "Advert Information:";
   kit.PrintLine(bar + std::string(80 - bar.size(), ' '));
   kit.SetColour(7, 0);
   for (const std::string& line : advert.description) {
-    if (!line.empty()) kit.PrintLine(line);
+    if (!line.empty()) call::PrintStoredLine(kit, line);
   }
   kit.PrintLine("");
   kit.SetColour(15, 1);

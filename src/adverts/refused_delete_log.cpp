@@ -8,8 +8,13 @@ std::string RefusedDeleteLine(std::string_view caller_name, const platform::Date
 }
 
 void LogRefusedDelete(call::DoorCall& call) {
-  call.files.AppendLine(call.door_path + "\\!BADPASS.LOG",
-                        RefusedDeleteLine(call.caller.CallerName, call.wall_clock.Now()));
+  const std::string log = call.door_path + "\\!BADPASS.LOG";
+  if (!call.files.AppendLine(log, RefusedDeleteLine(call.caller.CallerName, call.wall_clock.Now()),
+                             kLogLockWait)) {
+    call.kit.CheckCall();  // the hang-up or the stop that ended the wait ends the call
+    throw platform::DoorError(platform::kPathFileAccessError,
+                              log + ": the wait for its lock was cut short");
+  }
 }
 
 }  // namespace hgp::adverts

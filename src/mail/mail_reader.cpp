@@ -4,6 +4,7 @@
 #include <string>
 
 #include "call/screen_file.hpp"
+#include "call/stored_text.hpp"
 #include "call/wait_for_enter.hpp"
 #include "doorkit/output/proper_name.hpp"
 #include "mail/mail_store.hpp"
@@ -21,23 +22,16 @@ void ShowOpening(doorkit::DoorKit& kit, call::MailScanOpening opening) {
                                                          : "Scanning for mail, Please wait...");
 }
 
-void ShowField(doorkit::DoorKit& kit, std::string_view label, std::string_view value) {
-  kit.SetColour(10, 0);
-  kit.PrintText(label);
-  kit.SetColour(7, 0);
-  kit.PrintLine(value);
-}
-
 void ShowMessage(call::DoorCall& call, const MailMessage& message) {
   doorkit::DoorKit& kit = call.kit;
   call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-MSG2.ANS");
-  ShowField(kit, "To.....: ", doorkit::ProperName(call.caller.CallerName));
-  ShowField(kit, "From...: ", message.sender);
-  ShowField(kit, "About..: ", message.subject);
+  call::ShowStoredField(kit, "To.....: ", doorkit::ProperName(call.caller.CallerName));
+  call::ShowStoredField(kit, "From...: ", message.sender);
+  call::ShowStoredField(kit, "About..: ", message.subject);
   call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-LINE.ANS");
   kit.SetColour(7, 0);
   for (const std::string& line : message.text) {
-    if (!line.empty()) kit.PrintLine(line);
+    if (!line.empty()) call::PrintStoredLine(kit, line);
   }
   kit.PrintLine("");
   kit.SetColour(15, 1);

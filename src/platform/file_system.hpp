@@ -17,6 +17,10 @@ enum class EntryKind { kNone, kFile, kDirectory, kOther };
 struct EntryInfo {
   EntryKind kind = EntryKind::kNone;
   uint64_t size = 0;
+  // Which file it is: two paths with the same pair lead to one file (through a link, or
+  // spelt in another case). Both 0 when nothing is there.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 enum class WriteMode { kTruncate, kAppend, kCreateNew };
@@ -32,6 +36,8 @@ class FileHandle {
   virtual int Write(std::string_view bytes) = 0;  // 0 or an errno
   // Cuts the file back to `length` bytes.
   virtual int Truncate(uint64_t length) = 0;  // 0 or an errno
+  // How long the file is now, in `size`.
+  virtual int Size(uint64_t& size) = 0;  // 0 or an errno
   // Makes what was written reach the disk, so that a failure a network file system
   // would only report at the close is reported while the file is still open.
   virtual int Sync() = 0;  // 0 or an errno

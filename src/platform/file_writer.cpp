@@ -40,6 +40,13 @@ void FileWriter::Truncate(uint64_t length) {
   if (int error = handle_->Truncate(length); error != 0) throw ErrorFromErrno(error, path_);
 }
 
+uint64_t FileWriter::Size() {
+  if (!handle_) throw DoorError(kBadFileNameOrNumber, path_ + ": file is closed");
+  uint64_t size = 0;
+  if (int error = handle_->Size(size); error != 0) throw ErrorFromErrno(error, path_);
+  return size;
+}
+
 void FileWriter::Sync() {
   if (!handle_) throw DoorError(kBadFileNameOrNumber, path_ + ": file is closed");
   if (int error = handle_->Sync(); error != 0) throw ErrorFromErrno(error, path_);

@@ -22,6 +22,8 @@ class FileWriter {
   void WriteLine(std::string_view text);  // the text, then CR LF, in one write
   // Cuts the file back to `length` bytes.
   void Truncate(uint64_t length);
+  // How long the file is now.
+  uint64_t Size();
   // What was written is on the disk, or the failure is known, before Close.
   void Sync();
   void Close();

@@ -234,10 +234,29 @@ Creation Files::CreateWhole(std::string_view path, std::string_view contents) {
   return Creation::kCreated;
 }
 
-void Files::AppendLine(std::string_view path, std::string_view text) {
+bool Files::AppendLine(std::string_view path, std::string_view text,
+                       std::chrono::milliseconds lock_wait) {
   FileWriter writer = OpenForAppending(path);
-  writer.WriteLine(text);
+  if (!writer.LockExclusive(lock_wait)) return false;
+  const uint64_t start = writer.Size();
+  std::string line(text);
+  line += "\r\n";
+  try {
+    writer.Write(line);
+    writer.Sync();  // a network file system may tell of a full disk only here
+  } catch (const DoorError&) {
+    try {
+      // Past `start` lies only what went in of this line, unless a program that appends
+      // without taking the lock wrote there too: then nothing is cut, so as never to cut
+      // its bytes.
+      if (writer.Size() <= start + line.size()) writer.Truncate(start);
+    } catch (const DoorError&) {
+      // The failure that matters is the first one.
+    }
+    throw;
+  }
   writer.Close();
+  return true;
 }
 
 ResolvedPath Files::Resolve(std::string_view path) const {

@@ -6,6 +6,7 @@
 // line appended in one write.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -91,10 +92,16 @@ class Files {
   // is removed whatever happens. Failures, with nothing left behind: 76 the directory
   // missing, 70 a directory the door may not write, 61 a full disk, and the errno map.
   Creation CreateWhole(std::string_view path, std::string_view contents);
-  // Adds `text` and CR LF at the end of the file (made when missing) in one write to a
-  // descriptor opened for appending, so that lines other nodes append at the same
-  // moment never land inside it. Failures as for CreateWhole.
-  void AppendLine(std::string_view path, std::string_view text);
+  // Adds `text` and CR LF at the end of the file (made when missing), whole or not at
+  // all. The line goes in one write to a descriptor opened for appending, under the
+  // file's lock (waited for at most `lock_wait`), so no other node's line lands inside
+  // it, and one that a full disk cuts short is cut back to where it began: under the
+  // lock, nothing another node appended can lie past that point. (The lock also lines
+  // the appends up on a network file system, where appending alone is not atomic.)
+  // False, adding nothing, when a hang-up or a stop ends the wait first. Failures as for
+  // CreateWhole, and 75 when another program holds the lock for all of `lock_wait`.
+  [[nodiscard]] bool AppendLine(std::string_view path, std::string_view text,
+                                std::chrono::milliseconds lock_wait);
 
   void Delete(std::string_view path);
   void MakeDirectory(std::string_view path);

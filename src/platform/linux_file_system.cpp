@@ -145,6 +145,14 @@ class LinuxFileHandle : public FileHandle {
     return 0;
   }
 
+  int Size(uint64_t& size) override {
+    if (descriptor_ < 0) return EBADF;
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) return errno;
+    size = static_cast<uint64_t>(status.st_size);
+    return 0;
+  }
+
   int Sync() override {
     if (descriptor_ < 0) return EBADF;
     while (::fdatasync(descriptor_) != 0) {
@@ -206,6 +214,8 @@ int LinuxFileSystem::Stat(const std::string& path, EntryInfo& info) {
   if (::stat(path.c_str(), &status) != 0) return errno;
   info.kind = KindOf(status.st_mode);
   info.size = static_cast<uint64_t>(status.st_size);
+  info.device = static_cast<uint64_t>(status.st_dev);
+  info.inode = static_cast<uint64_t>(status.st_ino);
   return 0;
 }
 

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,12 +18,14 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/key_decoder.hpp"
 #include "platform/linux_console.hpp"
 #include "platform/linux_shell.hpp"
 #include "platform/local_screen.hpp"
 #include "platform/monitor_paths.hpp"
 #include "platform/monotonic_time.hpp"
 #include "platform/signals.hpp"
+#include "platform/text.hpp"
 
 namespace hgp::platform::monitor {
 
@@ -30,6 +34,43 @@ namespace {
 constexpr int kAnswerMilliseconds = 3000;
 // How often the screen is measured again without a frame, for a terminal resized.
 constexpr int kMeasureMilliseconds = 1000;
+// How long after the sysop's Alt-J the call may still answer it with the shell. A door
+// takes the key at once wherever it waits for one; past this it asked on its own.
+constexpr int kShellAnswerMilliseconds = 10000;
+
+// Why the process `pid` is not a haggleport door: the program it runs is not the file
+// this monitor runs, by device and inode, as the kernel sees both (a path can lie, a
+// file cannot be two). Empty when it is. A door started before its program was replaced
+// (a package upgrade) runs the old file, deleted: this monitor refuses it too, and says
+// how to watch it with its own program, which /proc still holds.
+std::string NotADoor(pid_t pid) {
+  struct stat own {};
+  struct stat peer {};
+  if (stat("/proc/self/exe", &own) != 0) {
+    return std::string("this monitor cannot look at its own program: ") + std::strerror(errno);
+  }
+  const std::string process = "process " + std::to_string(pid);
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  if (stat(exe.c_str(), &peer) != 0) {
+    return "the program of " + process + " cannot be looked at: " + std::strerror(errno);
+  }
+  if (own.st_dev == peer.st_dev && own.st_ino == peer.st_ino) return {};
+  char target[PATH_MAX + 1] = {};
+  const ssize_t length = readlink(exe.c_str(), target, PATH_MAX);
+  const std::string runs = length > 0 ? std::string(target, static_cast<size_t>(length)) : exe;
+  std::string why = "not a door: " + process + " runs " + runs + ", not this haggleport";
+  if (runs.ends_with(" (deleted)")) {
+    why += " (a door started before its program was replaced is watched with its own: " + exe +
+           " --monitor " + std::to_string(pid) + ")";
+  }
+  return why;
+}
+
+// The user's name, or the number when it has none.
+std::string UserName(uid_t user) {
+  const passwd* entry = getpwuid(user);
+  return entry != nullptr ? entry->pw_name : std::to_string(user);
+}
 
 std::string Clock(int32_t seconds) {
   char text[32];
@@ -69,6 +110,8 @@ class Connection {
       problem = std::strerror(errno);
       return false;
     }
+    // Who listens is known before a byte is sent: nothing reaches a listener that is
+    // not a door of the socket's owner.
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (getsockopt(descriptor_, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
@@ -76,7 +119,8 @@ class Connection {
       problem = "the program listening there is not the door of the socket's owner";
       return false;
     }
-    return true;
+    problem = NotADoor(credentials.pid);
+    return problem.empty();
   }
   int descriptor() const { return descriptor_; }
   MessageReader& reader() { return reader_; }
@@ -172,9 +216,19 @@ class Connection {
   MessageReader reader_;
 };
 
-// Whose door is listening at `socket`: its owner, who must be this user unless this is root.
+// The directory a socket lies in.
+std::string DirectoryOf(const std::string& socket) {
+  const size_t slash = socket.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : socket.substr(0, slash);
+}
+
+// Whose door is listening at `socket`: its owner, who must be this user unless this is
+// root, and who must own the directory it lies in too (or root must), so that nobody
+// else can have put it there.
 std::optional<uid_t> SocketOwner(const std::string& socket, std::string& problem) {
   struct stat status {};
+  struct stat directory {};
   if (lstat(socket.c_str(), &status) != 0) {
     problem = std::strerror(errno);
     return std::nullopt;
@@ -185,6 +239,15 @@ std::optional<uid_t> SocketOwner(const std::string& socket, std::string& problem
   }
   if (geteuid() != 0 && status.st_uid != geteuid()) {
     problem = "it belongs to user " + std::to_string(status.st_uid);
+    return std::nullopt;
+  }
+  if (stat(DirectoryOf(socket).c_str(), &directory) != 0) {
+    problem = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (directory.st_uid != status.st_uid && directory.st_uid != 0) {
+    problem = "it is user " + std::to_string(status.st_uid) + "'s, in a directory of user " +
+              std::to_string(directory.st_uid) + "'s";
     return std::nullopt;
   }
   return status.st_uid;
@@ -205,7 +268,8 @@ std::string RoleText(const Role& role) {
 }
 
 // The attached monitor: the door's frames onto this terminal, this terminal's keys to
-// the door, and the sysop's shell here when the door asks.
+// the door, and the sysop's shell here when the sysop asked for it. Nothing starts on the
+// door's word alone: a shell runs only as the door's yes to this sysop's own Alt-J.
 class Session {
  public:
   Session(Connection& door, std::unique_ptr<LinuxConsole> console)
@@ -263,11 +327,18 @@ class Session {
           break;
         case MessageType::kRole:
           if (std::optional<Role> role = DecodeRole(message->payload)) {
+            you_type_ = role->you_type;
             console_->SetFooter(RoleText(*role));
           }
           break;
         case MessageType::kShellStart:
-          StartShell(message->payload);
+          if (ShellAsked()) {
+            StartShell(message->payload);
+          } else {
+            // Not asked for here: the door hears at once that it has ended, and goes on.
+            door_.Send(MessageType::kShellEnded, {});
+            console_->SetFooter("The call asked for a shell that was not asked for here: refused.");
+          }
           break;
         case MessageType::kShellStop:
           if (shell_->Running()) shell_->Stop();
@@ -297,8 +368,30 @@ class Session {
     const std::string_view bytes(buffer, static_cast<size_t>(count));
     const size_t detach = bytes.find(kDetachKey);
     const std::string_view keys = bytes.substr(0, detach);
-    if (!keys.empty()) door_.Send(MessageType::kKeys, keys);
+    if (!keys.empty()) {
+      NoteShellAsked(keys);
+      door_.Send(MessageType::kKeys, keys);
+    }
     return detach == std::string_view::npos;
+  }
+
+  // Reads the sysop's keys as the door will (the same decoder): an Alt-J typed while
+  // this monitor types is a request for the shell, which the door may answer.
+  void NoteShellAsked(std::string_view keys) {
+    const int64_t now = MonotonicMilliseconds();
+    typed_.Elapse(static_cast<int>(std::min<int64_t>(now - typed_at_, 1000000)));
+    typed_at_ = now;
+    typed_.Feed(keys);
+    while (std::optional<LocalKey> key = typed_.Take()) {
+      if (you_type_ && key->alt && key->scan_code == scan::kAltJ) shell_asked_at_ = now;
+    }
+  }
+  // Whether the door's shell start answers an Alt-J of this sysop's; each answers one.
+  bool ShellAsked() {
+    const bool asked = shell_asked_at_ >= 0 &&
+                       MonotonicMilliseconds() - shell_asked_at_ <= kShellAnswerMilliseconds;
+    shell_asked_at_ = -1;
+    return asked;
   }
 
   // The shell runs in the door's own directory when this user may enter it, as a shell
@@ -328,6 +421,10 @@ class Session {
   LocalScreen screen_;
   std::string ended_;
   int here_ = -1;
+  bool you_type_ = false;
+  KeyDecoder typed_;
+  int64_t typed_at_ = MonotonicMilliseconds();
+  int64_t shell_asked_at_ = -1;
 };
 
 std::string Describe(const FoundCall& call) {
@@ -350,12 +447,13 @@ int Attach(const FoundCall& call, std::ostream& out, std::ostream& errors) {
   CallInfo info;
   if (!door.Open(call.socket, call.owner, problem, refused) ||
       !door.Greet(MonitorGreeting{kProtocolVersion, Purpose::kAttach, true}, info, problem)) {
-    errors << "haggleport: cannot watch the call at " << call.socket << ": " << problem << "\n";
+    errors << "haggleport: cannot watch the call at " << ShownText(call.socket) << ": "
+           << ShownText(problem) << "\n";
     return 1;
   }
   FoundCall attached = call;
   attached.info = info;
-  out << "haggleport: watching " << Describe(attached) << "; Ctrl-] leaves it running.\n"
+  out << "haggleport: watching " << ShownText(Describe(attached)) << "; Ctrl-] leaves it running.\n"
       << std::flush;
   std::unique_ptr<LinuxConsole> console;
   try {
@@ -370,7 +468,7 @@ int Attach(const FoundCall& call, std::ostream& out, std::ostream& errors) {
     how = session.Run();
     session.Stop();
   }
-  out << "haggleport: " << how << ".\n";
+  out << "haggleport: " << ShownText(how) << ".\n";
   return 0;
 }
 
@@ -387,11 +485,18 @@ std::optional<FoundCall> AskCall(const std::string& socket, std::string& problem
       door.Greet(MonitorGreeting{kProtocolVersion, Purpose::kList, false}, call.info, problem)) {
     return call;
   }
-  // Nobody listens there: a door that died without its way out (SIGKILL) left it.
+  // Nobody listens there: a door that died without its way out (SIGKILL) left it. Only
+  // this user's own are cleared away: what lies in another user's directory is theirs.
   const size_t slash = socket.rfind('/');
   const std::optional<pid_t> pid =
       ProcessOfSocketName(slash == std::string::npos ? socket : socket.substr(slash + 1));
-  if (refused && pid && kill(*pid, 0) != 0 && errno == ESRCH && unlink(socket.c_str()) == 0) {
+  if (!refused || !pid || kill(*pid, 0) == 0 || errno != ESRCH) return std::nullopt;
+  struct stat directory {};
+  if (*owner != geteuid() || stat(DirectoryOf(socket).c_str(), &directory) != 0 ||
+      directory.st_uid != geteuid()) {
+    problem = "process " + std::to_string(*pid) + " has ended without removing it; left for user " +
+              UserName(*owner) + " to clear";
+  } else if (unlink(socket.c_str()) == 0) {
     removed = true;
     problem = "process " + std::to_string(*pid) + " has ended without removing it; removed";
   }
@@ -442,20 +547,23 @@ std::string ListingText(const std::vector<FoundCall>& calls) {
     node_width = std::max(node_width, call.info.node_directory.size());
     name_width = std::max(name_width, call.info.caller_name.size());
   }
+  // What the call says of itself is shown as text: a door's node and caller come from
+  // a drop file.
   auto padded = [](std::string text, size_t width) {
     text.resize(std::max(text.size(), width), ' ');
     return text;
   };
   std::string text = "     " + padded("NODE", node_width) + "  " + padded("CALLER", name_width) +
-                     "  LEFT      RUNNING   PROCESS\n";
+                     "  LEFT      RUNNING   PROCESS  USER\n";
   for (size_t index = 0; index < calls.size(); ++index) {
     const CallInfo& info = calls[index].info;
     char number[32];
     std::snprintf(number, sizeof number, "%3zu  ", index + 1);
-    text += number + padded(info.node_directory, node_width) + "  " +
-            padded(info.caller_name, name_width) + "  " +
+    text += number + padded(ShownText(info.node_directory), node_width) + "  " +
+            padded(ShownText(info.caller_name), name_width) + "  " +
             padded(std::to_string(MinutesLeft(info.seconds_left)) + " min", 8) + "  " +
-            padded(Clock(info.seconds_running), 8) + "  " + std::to_string(info.pid) + "\n";
+            padded(Clock(info.seconds_running), 8) + "  " + padded(std::to_string(info.pid), 7) +
+            "  " + UserName(calls[index].owner) + "\n";
   }
   return text;
 }
@@ -492,18 +600,24 @@ int RunMonitorCommand(const MonitorRequest& request, std::ostream& out, std::ost
     bool removed = false;
     std::optional<FoundCall> call = AskCall(*request.socket, problem, removed);
     if (!call) {
-      errors << "haggleport: no call to watch at " << *request.socket << ": " << problem << "\n";
+      errors << "haggleport: no call to watch at " << ShownText(*request.socket) << ": "
+             << ShownText(problem) << "\n";
       return 1;
     }
     calls.push_back(std::move(*call));
   } else {
     calls = FindCalls(ListingDirectories(Places::OfThisProcess()), notes);
   }
-  for (const std::string& note : notes) errors << "haggleport: " << note << "\n";
+  // Names and programs in the notes are other users' to choose: shown as text.
+  for (const std::string& note : notes) errors << "haggleport: " << ShownText(note) << "\n";
   out << ListingText(calls) << std::flush;
   if (calls.empty()) return request.call.empty() ? 0 : 1;
   if (request.call.empty()) {
-    if (calls.size() == 1) return Attach(calls[0], out, errors);
+    // The only call is watched at once when it is this user's own (or the one socket
+    // named); another user's call, which root sees, only when it is named.
+    if (calls.size() == 1 && (request.socket || calls[0].owner == geteuid())) {
+      return Attach(calls[0], out, errors);
+    }
     out << "Name the one to watch: haggleport --monitor N (its number above, its process id or "
            "its node's directory).\n";
     return 0;

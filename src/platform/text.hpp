@@ -63,14 +63,22 @@ inline std::string WithoutLineBreaks(std::string_view text) {
   return line;
 }
 
-// Stored text as it may be shown outside a record (a listing, a log line): every C0
-// control and DEL as a blank, so that no text a caller stored drives a terminal or
-// breaks a line. Bytes 0x80 and above are CP437 letters and stay.
+// A C0 control (0 to 31) or DEL (127): a byte that a terminal acts on rather than draws.
+// Bytes 128 to 255 are not: they are the PC character set's letters and graphics.
+inline bool IsControlByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// Stored text as it may be shown (a record on a caller's screen, a listing, a log line):
+// every C0 control and DEL as a blank, so that no text a caller, another program or an
+// older door stored drives a terminal (clears it, moves its cursor, makes it answer into
+// the line) or breaks a line. One byte for one byte, so columns and lengths stay as they
+// were; 0x80 and above are CP437 letters and stay.
 inline std::string ShownText(std::string_view stored) {
   std::string shown(stored);
   for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = ' ';
+    if (IsControlByte(c)) c = ' ';
   }
   return shown;
 }

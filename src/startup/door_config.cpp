@@ -10,9 +10,9 @@ namespace hgp::startup {
 
 namespace {
 
-// One answer typed into a field of 79 characters in yellow on blue. The editor keeps
-// control characters; a CR or LF kept here would start a line of its own in the
-// configuration, and a line 2 typed by whoever answers makes them the sysop.
+// One answer typed into a field of 79 characters in yellow on blue. A CR or LF kept
+// here would start a line of its own in the configuration, and a line 2 typed by
+// whoever answers makes them the sysop: the editor takes neither, and this keeps it so.
 std::string AskSetupLine(doorkit::DoorKit& kit) {
   kit.SetColour(7, 0);
   std::string answer;

@@ -119,6 +119,43 @@ class HomeMaker {
   MakeHomeResult& result_;
 };
 
+// An existing HGP-CONF.CFG must name the home it lies in, as a call reads it: a call
+// finds its files under line 1 (through the drive letters), so one naming another
+// directory sends every call there, or to Error Code 76 when it does not exist. What is
+// wrong and how to mend it; empty when the file names this home, or there is none yet.
+std::string ConfigNamingAnotherHome(platform::Files& files, const std::string& home,
+                                    const std::string& home_host, const std::string& door_path) {
+  const std::string config_path = home + "\\" + std::string(kConfigFile);
+  const platform::EntryInfo config = files.Stat(config_path);
+  if (config.kind != platform::EntryKind::kFile || config.size == 0) return {};
+  std::string named;
+  try {
+    platform::LineReader lines =
+        files.OpenForReading(config_path, platform::LineBreaks::kCrLfOrLf, kConfigReadLimit);
+    named = lines.AtEnd() ? "" : lines.ReadLine();
+  } catch (const platform::DoorError& failure) {
+    return std::string("cannot read the configuration: ") + failure.what();
+  }
+  // The call's own path to its configuration, from line 1, is this same file or the
+  // line names another home. A call runs in its home, so a line 1 with no root (no
+  // leading separator, no drive) is taken from there.
+  const bool rooted = named.empty() || IsSeparator(named[0]) || platform::StartsWithDrive(named);
+  const std::string from = rooted ? named : home + "\\" + named;
+  const platform::FoundEntry found = files.Find(from + "\\" + std::string(kConfigFile));
+  if (found.entry.kind == platform::EntryKind::kFile && found.entry.device == config.device &&
+      found.entry.inode == config.inode) {
+    return {};
+  }
+  const std::string other = platform::HostDirectoryOf(found.host);
+  const std::string outcome =
+      found.directory_exists
+          ? "every call started there would use " + other + " instead"
+          : "every call started there would end on Error Code 76 (" + other + " does not exist)";
+  return files.HostPath(config_path) + " names the home \"" + named + "\", not " + home_host +
+         ": " + outcome + ". Correct its first line to " + door_path +
+         " (or remove the file and run --make-home again); nothing was changed";
+}
+
 // What an existing HGP-CONF.CFG says, for the line that leaves it alone.
 std::string DescribeConfig(platform::Files& files, const std::string& path) {
   try {
@@ -156,6 +193,11 @@ MakeHomeResult MakeHome(platform::Files& files, const MakeHomeRequest& request,
   }
   result.door_path = platform::UpperCase(home);
   result.home = files.HostPath(home);
+  if (std::string problem = ConfigNamingAnotherHome(files, home, result.home, result.door_path);
+      !problem.empty()) {
+    maker.Fail(std::move(problem));
+    return result;
+  }
 
   for (const std::string& ancestor : Ancestors(home)) {
     if (!maker.Directory(ancestor, false)) return result;

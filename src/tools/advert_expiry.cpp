@@ -1,5 +1,7 @@
 #include "tools/advert_expiry.hpp"
 
+#include <chrono>
+
 #include "adverts/advert_store.hpp"
 #include "tools/advert_catalogue.hpp"
 #include "tools/listing_text.hpp"
@@ -9,6 +11,10 @@
 namespace hgp::tools {
 
 namespace {
+
+// How long a line of the expiry log waits for another writer's to go in: a moment,
+// unless one is stuck while it holds the log's lock.
+constexpr std::chrono::seconds kLogLockWait{10};
 
 enum class Removal { kRemoved, kGone, kChanged };
 
@@ -112,9 +118,15 @@ ExpiryResult ExpireAdverts(platform::Files& files, std::string_view door_path,
     out << "removed " << host << " (" << what << ")\n" << std::flush;
     ++result.removed;
     try {
-      files.AppendLine(log,
-                       ExpiryLogLine(now, entry.name.area, entry.name.number, advert.date_posted,
-                                     advert.poster_alias, advert.item_name));
+      if (!files.AppendLine(
+              log,
+              ExpiryLogLine(now, entry.name.area, entry.name.number, advert.date_posted,
+                            advert.poster_alias, advert.item_name),
+              kLogLockWait)) {
+        throw ToolFailure("removed " + host +
+                          " but a signal cut short the wait to write the expiry log; stopped "
+                          "there");
+      }
     } catch (const platform::DoorError& error) {
       throw ToolFailure("removed " + host + " but cannot write the expiry log: " + error.what() +
                         "; stopped there");

@@ -47,6 +47,9 @@ std::vector<std::string> CrLfLines(const std::string& bytes) {
   return lines;
 }
 
+// Nodes at once, where a test lets doors meet.
+constexpr int kNodes = 16;
+
 // A home as the sysop leaves it, with two areas, on `root` (a fresh directory by default).
 class AdvertCalls : public ::testing::Test {
  protected:
@@ -68,6 +71,19 @@ class AdvertCalls : public ::testing::Test {
         << door.received() << door.ErrorOutput();
     door.Send("\r");
     ASSERT_TRUE(door.ReadUntil("1.41.")) << door.received() << door.ErrorOutput();
+  }
+  // Someone else's advert 1 in area 1, and the board's kNodes callers each at the question
+  // of which advert to delete, about to be refused it.
+  void CallersAtTheNumberQuestion(std::vector<DoorProcess>& doors) {
+    home_.Write("ADDS/_001_001.ADD",
+                "05-01-2024\r\n1\r\nSOMEONE ELSE\r\n002\r\nLamp\r\n$5\r\nWorks.\r\n");
+    for (int node = 0; node < kNodes; ++node) {
+      const std::string name = "Caller " + std::to_string(10 + node);
+      doors.push_back(Start(name, name));
+      ReachMenu(doors.back());
+      Steps(doors.back(), {{"", "d"}, {"Select Area: ", "1\r"}});
+      ASSERT_TRUE(doors.back().ReadUntil(kNumberQuestion));
+    }
   }
   std::string Log() {
     return fs::exists(home_.path() / "!BADPASS.LOG") ? home_.Read("!BADPASS.LOG") : "";
@@ -138,7 +154,6 @@ TEST_F(AdvertCalls, ACallerPostsBrowsesAndDeletesByNumberAndAnotherIsRefusedAndL
 
 // Sixteen doors at the question before the one that saves, or that refuses, and then
 // the caller of every one answering at the same moment.
-constexpr int kNodes = 16;
 
 TEST_F(AdvertCalls, SixteenDoorsPostingIntoOneAreaAtOnceLeaveSixteenWholeAdverts) {
   std::vector<DoorProcess> doors;
@@ -181,16 +196,8 @@ TEST_F(AdvertCalls, SixteenDoorsPostingIntoOneAreaAtOnceLeaveSixteenWholeAdverts
 }
 
 TEST_F(AdvertCalls, SixteenRefusalsAtOnceLeaveSixteenWholeLogLines) {
-  home_.Write("ADDS/_001_001.ADD",
-              "05-01-2024\r\n1\r\nSOMEONE ELSE\r\n002\r\nLamp\r\n$5\r\nWorks.\r\n");
   std::vector<DoorProcess> doors;
-  for (int node = 0; node < kNodes; ++node) {
-    const std::string name = "Caller " + std::to_string(10 + node);
-    doors.push_back(Start(name, name));
-    ReachMenu(doors.back());
-    Steps(doors.back(), {{"", "d"}, {"Select Area: ", "1\r"}});
-    ASSERT_TRUE(doors.back().ReadUntil(kNumberQuestion));
-  }
+  ASSERT_NO_FATAL_FAILURE(CallersAtTheNumberQuestion(doors));
   for (DoorProcess& door : doors) door.Send("1\r");
   for (DoorProcess& door : doors) {
     ASSERT_TRUE(door.ReadUntil(kDenied)) << door.received() << door.ErrorOutput();
@@ -276,6 +283,44 @@ TEST_F(AdvertCallsOnAFullDisk, AnAdvertThatDoesNotFitIsErrorCode61AndLeavesNothi
   EXPECT_THAT(jane.received(), ::testing::Not(HasSubstr("Saving Advert...")));
   EXPECT_THAT(FileNames(home_.path() / "ADDS"), ::testing::IsEmpty())
       << "no advert, not part of one";
+}
+
+// The log on a disk that fills while sixteen refusals append to it at once: the room left
+// in the log's last page takes three lines, and the fourth only in part. Each refusal
+// leaves a whole line or nothing (Error Code 61 for its caller), and no line, its own or
+// another node's, is cut.
+TEST_F(AdvertCallsOnAFullDisk, SixteenRefusalsAsTheDiskFillsLeaveOnlyWholeLines) {
+  // A refusal's line: "Caller NN HH:MM:SS MM-DD-YYYY User Attempted To Delete Advert." and CR LF.
+  constexpr size_t kLine = 63;
+  constexpr size_t kRoom = 3 * kLine + kLine / 2;
+  const std::string earlier = "Earlier " + std::string(4096 - kRoom - 10, '-') + "\r\n";
+  home_.Write("!BADPASS.LOG", earlier);
+  std::vector<DoorProcess> doors;
+  ASSERT_NO_FATAL_FAILURE(CallersAtTheNumberQuestion(doors));
+  disk_->Fill();
+  for (DoorProcess& door : doors) door.Send("1\r");
+  int denied = 0, disk_full = 0;
+  for (DoorProcess& door : doors) {
+    const std::optional<size_t> seen = door.ReadUntilAny({kDenied, "Error Code: 61"});
+    ASSERT_TRUE(seen) << door.received() << door.ErrorOutput();
+    ++(*seen == 0 ? denied : disk_full);
+  }
+  for (DoorProcess& door : doors) door.HangUp();
+  for (DoorProcess& door : doors) EXPECT_EQ(door.WaitForExit(), 0);
+
+  const std::string log = Log();
+  ASSERT_EQ(log.substr(0, earlier.size()), earlier) << "the line that was there is untouched";
+  const std::vector<std::string> added = CrLfLines(log.substr(earlier.size()));
+  EXPECT_EQ(added.size(), 3u) << log;
+  EXPECT_EQ(denied, 3) << "a caller told of the refusal has its line in the log";
+  EXPECT_EQ(disk_full, kNodes - 3);
+  std::set<std::string> callers;
+  for (const std::string& line : added) {
+    EXPECT_THAT(line, MatchesRegex("Caller [0-9]+ [0-9:]{8} [0-9-]{10} User Attempted To Delete "
+                                   "Advert\\."));
+    callers.insert(line.substr(0, line.find(' ', 7)));
+  }
+  EXPECT_EQ(callers.size(), added.size()) << "each line its own caller's";
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ using testing::HostKind;
 using testing::TestHost;
 
 constexpr ReadLimit kAnyLength{1 << 20, ReadLimit::Beyond::kRefused};
+constexpr std::chrono::seconds kLockWait{5};
 const std::string kAdvert = "05-17-2024\r\n3\r\nJANE\r\n001\r\nSofa\r\n$25\r\nBlue.\r\n";
 
 class SharedFilesOnHost : public ::testing::TestWithParam<HostKind> {
@@ -94,8 +95,10 @@ TEST_P(SharedFilesOnHost, ACreationThatCannotBeMadeLeavesNothing) {
 
 TEST_P(SharedFilesOnHost, ALineIsAppendedToTheEndAndAMissingFileMade) {
   Files files = MakeFiles();
-  files.AppendLine("!BADPASS.LOG", "Jane Doe 14:00:00 05-17-2024 User Attempted To Delete Advert.");
-  files.AppendLine("!badpass.log", "John Roe 14:00:05 05-17-2024 User Attempted To Delete Advert.");
+  ASSERT_TRUE(files.AppendLine(
+      "!BADPASS.LOG", "Jane Doe 14:00:00 05-17-2024 User Attempted To Delete Advert.", kLockWait));
+  ASSERT_TRUE(files.AppendLine(
+      "!badpass.log", "John Roe 14:00:05 05-17-2024 User Attempted To Delete Advert.", kLockWait));
   EXPECT_EQ(host_.Contents("home/!BADPASS.LOG"),
             "Jane Doe 14:00:00 05-17-2024 User Attempted To Delete Advert.\r\n"
             "John Roe 14:00:05 05-17-2024 User Attempted To Delete Advert.\r\n");
@@ -105,9 +108,11 @@ TEST_P(SharedFilesOnHost, AnAppendThatCannotBeMadeIsItsErrorNumber) {
   if (!host_.OrdinaryUserCanReachTree()) GTEST_SKIP() << "no ordinary user can reach the tree";
   host_.AddFile("home/LOCKED.LOG", "old\r\n");
   host_.MakeReadOnly("home/LOCKED.LOG");
-  EXPECT_EQ(FailureNumber([](Files& f) { f.AppendLine("LOCKED.LOG", "x"); }), kPermissionDenied);
-  EXPECT_EQ(FailureNumber([](Files& f) { f.AppendLine("NOWHERE\\!BADPASS.LOG", "x"); }),
-            kPathNotFound);
+  EXPECT_EQ(FailureNumber([](Files& f) { (void)f.AppendLine("LOCKED.LOG", "x", kLockWait); }),
+            kPermissionDenied);
+  EXPECT_EQ(
+      FailureNumber([](Files& f) { (void)f.AppendLine("NOWHERE\\!BADPASS.LOG", "x", kLockWait); }),
+      kPathNotFound);
   EXPECT_EQ(host_.Contents("home/LOCKED.LOG"), "old\r\n");
 }
 
@@ -150,16 +155,29 @@ TEST(SharedFilesOnMemory, AFailedCreationLeavesNeitherFileAndIsItsErrorNumber) {
   }
 }
 
-TEST(SharedFilesOnMemory, AFullDiskStopsAnAppendWithError61) {
-  testing::MemoryFileSystem host;
-  host.AddFile("/home/!BADPASS.LOG", "old\r\n");
-  host.SetFreeSpace(0);
-  Files files(host, {}, "/home");
-  try {
-    files.AppendLine("!BADPASS.LOG", "Jane Doe");
-    ADD_FAILURE() << "no failure";
-  } catch (const DoorError& error) {
-    EXPECT_EQ(error.number(), kDiskFull);
+// A disk with room for part of the line: the part is taken back, so the line is absent
+// rather than torn, and the next line, once there is room, starts a line of its own.
+TEST(SharedFilesOnMemory, ALineThatDoesNotFitIsError61AndLeavesNothingOfItself) {
+  const std::string old = "Ann Lee 13:54:40 05-17-2024 User Attempted To Delete Advert.\r\n";
+  for (const uint64_t room : {0, 6, 58}) {  // the line and its CR LF are 59 bytes
+    SCOPED_TRACE(room);
+    testing::MemoryFileSystem host;
+    host.AddFile("/home/!BADPASS.LOG", old);
+    host.SetFreeSpace(room);
+    Files files(host, {}, "/home");
+    try {
+      (void)files.AppendLine(
+          "!BADPASS.LOG", "Other 13:54:41 05-17-2024 User Attempted To Delete Advert.", kLockWait);
+      ADD_FAILURE() << "no failure";
+    } catch (const DoorError& error) {
+      EXPECT_EQ(error.number(), kDiskFull);
+    }
+    EXPECT_EQ(host.Contents("/home/!BADPASS.LOG"), old);
+    host.SetFreeSpace(1 << 20);
+    ASSERT_TRUE(files.AppendLine(
+        "!BADPASS.LOG", "Other 13:55:02 05-17-2024 User Attempted To Delete Advert.", kLockWait));
+    EXPECT_EQ(host.Contents("/home/!BADPASS.LOG"),
+              old + "Other 13:55:02 05-17-2024 User Attempted To Delete Advert.\r\n");
   }
 }
 
@@ -201,8 +219,12 @@ TEST(SharedFilesOnLinux, LinesNodesAppendAtOnceStayWhole) {
     LinuxFileSystem linux_host;
     Files files(linux_host, {}, host.root());
     for (int line = 0; line < kLines; ++line) {
-      files.AppendLine("!BADPASS.LOG", "node " + std::to_string(node) + " line " +
-                                           std::to_string(line) + " " + std::string(300, '-'));
+      if (!files.AppendLine("!BADPASS.LOG",
+                            "node " + std::to_string(node) + " line " + std::to_string(line) + " " +
+                                std::string(300, '-'),
+                            kLockWait)) {
+        return 1;
+      }
     }
     return 0;
   });

@@ -1,4 +1,4 @@
-// Case, blanks, padding and drive letters as the door treats them, and the colour order
+// Case, blanks, padding, controls and drive letters as the door treats them, and the colour order
 // between the PC and ANSI.
 #include "platform/text.hpp"
 
@@ -44,6 +44,23 @@ TEST(Text, ADriveIsALetterAndAColon) {
   EXPECT_FALSE(StartsWithDrive("C"));
   EXPECT_FALSE(StartsWithDrive("\\HGP-CONF.ANS"));
   EXPECT_FALSE(StartsWithDrive("[:"));
+}
+
+TEST(Text, ControlsAreBlankedByteForByteAndThePcLettersKept) {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  const std::string blanked = ShownText(every_byte);
+  ASSERT_EQ(blanked.size(), 256u);
+  for (int byte = 0; byte < 256; ++byte) {
+    // ESC, CSI's 7-bit form, and every other C0 byte a terminal acts on; DEL too. The
+    // upper half is CP437's letters and graphics: 0x9B is the cent sign, not a CSI.
+    const bool control = byte < 32 || byte == 127;
+    EXPECT_EQ(blanked[byte], control ? ' ' : static_cast<char>(byte)) << byte;
+  }
+  EXPECT_EQ(ShownText("\x1b[2J\x1b]0;x\x07 \x9b"
+                      "6n"),
+            " [2J ]0;x  \x9b"
+            "6n");
 }
 
 TEST(PcColours, BlueAndRedSwapAsDoCyanAndBrown) {

@@ -168,6 +168,51 @@ TEST_P(MakeHomeOnHost, RefusesWhatCannotBeAHomeAndWritesNoConfiguration) {
   EXPECT_FALSE(host_.Exists("bbs/hgport"));
 }
 
+// A home whose configuration names another directory, as a call would read it (through
+// the drive letters): an error naming both and how to mend it, and nothing made.
+TEST_P(MakeHomeOnHost, AConfigurationNamingAnotherHomeIsAnErrorAndNothingIsMade) {
+  host_.AddFile("bbs/other/HGP-CONF.CFG", "ANOTHER\r\nSOMEONE\r\n");
+  const std::string other = host_.HostPathOf("bbs/other");
+  const std::string drive_home = "H:\\HGPORT";  // H: is bbs, below
+  struct Case {
+    std::string line1;
+    platform::DriveMap drives;
+    std::string error;  // empty: the configuration names this home
+  };
+  const Case cases[] = {
+      {"/SRV/OTHER", {}, "would end on Error Code 76 ("},
+      {platform::UpperCase(other), {}, "would use " + other + " instead"},
+      {"", {}, "would use / instead"},
+      {drive_home, {}, "would end on Error Code 76"},
+      {platform::UpperCase(Home()) + " ", {}, "would end on Error Code 76"},
+      {"HGPORT", {}, "would end on Error Code 76"},  // from the home, as a call reads it
+      // Those that name it come last: they make the home.
+      {".", {}, ""},
+      {drive_home, {{'H', host_.HostPathOf("bbs")}}, ""},
+      {platform::UpperCase(Home()), {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line1);
+    const std::string config = c.line1 + "\r\nJO SYSOP\r\n";
+    host_.AddFile("bbs/hgport/HGP-CONF.CFG", config);
+    platform::Files files(host_.file_system(), c.drives, host_.root());
+    const MakeHomeResult result = MakeHome(files, {Home(), "Jo Sysop"}, kShipped);
+    EXPECT_EQ(host_.Contents("bbs/hgport/HGP-CONF.CFG"), config);
+    if (c.error.empty()) {
+      EXPECT_EQ(result.error, "");
+      continue;
+    }
+    EXPECT_THAT(result.error, StartsWith(Home() + "/HGP-CONF.CFG names the home \"" + c.line1 +
+                                         "\", not " + Home() + ": "));
+    EXPECT_THAT(result.error, HasSubstr(c.error));
+    EXPECT_THAT(result.error,
+                HasSubstr("Correct its first line to " + platform::UpperCase(Home())));
+    EXPECT_THAT(Made(result), "") << "nothing made";
+    EXPECT_FALSE(host_.Exists("bbs/hgport/ADDS"));
+    EXPECT_FALSE(host_.Exists("bbs/hgport/HGP-MENU.ANS"));
+  }
+}
+
 TEST_P(MakeHomeOnHost, AReadOnlyParentIsAnErrorNamingTheDirectory) {
   if (!host_.OrdinaryUserCanReachTree()) GTEST_SKIP() << "no ordinary user can reach the tree";
   host_.AddDirectory("locked");
@@ -275,11 +320,13 @@ TEST(MakeHomeProgram, MakesAHomeACallerThenUsesInSysopMode) {
 TEST(MakeHomeProgram, BadInputIsOneLineOnStderrAndExitStatusOne) {
   testing::TempDirectory temp;
   temp.Write("plain-file", "x");
+  temp.Write("elsewhere/HGP-CONF.CFG", "/SRV/OTHER\r\nJO SYSOP\r\n");
   const std::string cases[] = {
       "--make-home=" + temp.str() + "/plain-file/hgport --sysop=Jo",
       "--make-home=" + temp.str() + "/hgport --sysop=",
       "--make-home=" + temp.str() + "/hgport",
       "--make-home=" + temp.str() + "/hgport --sysop=Jo --no-such-option",
+      "--make-home=" + temp.str() + "/elsewhere --sysop=Jo",
   };
   for (const std::string& arguments : cases) {
     const ProgramRun run = Program(temp, arguments);
@@ -288,6 +335,7 @@ TEST(MakeHomeProgram, BadInputIsOneLineOnStderrAndExitStatusOne) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(temp.path() / "hgport"));
+  EXPECT_FALSE(std::filesystem::exists(temp.path() / "elsewhere/ADDS"));
 }
 
 }  // namespace

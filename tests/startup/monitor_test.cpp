@@ -3,9 +3,9 @@
 // terminal (tmux) watching and steering it: the screen cell for cell, the hot keys, the
 // shell in the monitor's own terminal, leaving and coming back. And the socket: gone
 // after every way out of a call, and cleared by a listing after a door that was killed.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/cp437.hpp"
 #include "platform/monitor_protocol.hpp"
@@ -220,64 +219,238 @@ TEST_F(Monitor, TheSysopWatchesChatsShellsLeavesComesBackAndHangsUp) {
 
 // A busy door's answer can reach a monitor that was slow to read it all in one piece:
 // the greeting, the call, the roles and the first screen in one read. What came with the
-// greeting is drawn at once, not when the door next has something to send.
+// greeting is drawn at once, not when the door next has something to send. The door is
+// the rig's stand-in, which holds the connection open, saying nothing more, until the
+// test has looked.
 TEST_F(Monitor, WhatCameInOnePieceWithTheAnswerIsDrawnAtOnce) {
   if (!TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
-  namespace monitor = platform::monitor;
   const std::string path = scratch_.str() + "/door.sock";
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-
-  platform::LocalScreen screen;
-  screen.WriteAt("Sent with the answer", 3, 5, 0x0E);
-  platform::LocalScreen copy;
-  const std::string frame = monitor::EncodeFrame(copy, screen, monitor::FrameKind::kWholeScreen);
-  monitor::CallInfo info;
-  info.pid = getpid();
-  info.caller_name = "Jane Doe";
-  const std::string greeting =
-      monitor::GreetingLine(monitor::DoorGreeting{}) +
-      monitor::EncodeMessage(monitor::MessageType::kInfo, monitor::EncodeCallInfo(info));
-  const std::string everything =
-      greeting +
-      monitor::EncodeMessage(monitor::MessageType::kRole,
-                             monitor::EncodeRole(monitor::Role{true, 1, 1, 1})) +
-      monitor::EncodeMessage(monitor::MessageType::kFrame, frame);
-  ASSERT_LT(everything.size(), 8000u) << "small enough to come in the monitor's first read";
-
-  // The listing's connection, then the attaching one, each answered in one send; the
-  // attached one is held open, saying nothing more, until the test has looked.
-  int attached = -1;
-  std::thread door([&] {
-    for (const bool attach : {false, true}) {
-      pollfd waiting{listener, POLLIN, 0};
-      if (poll(&waiting, 1, 10000) != 1) return;
-      const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      std::string line;
-      char byte = 0;
-      while (line.find('\n') == std::string::npos && recv(peer, &byte, 1, 0) == 1) line += byte;
-      const std::string& answer = attach ? everything : greeting;
-      send(peer, answer.data(), answer.size(), MSG_NOSIGNAL);
-      if (!attach) {
-        close(peer);
-      } else {
-        attached = peer;
-      }
-    }
-  });
+  const std::string done = scratch_.str() + "/looked";
+  const pid_t door = fork();
+  ASSERT_GE(door, 0);
+  if (door == 0) {
+    execl(HGP_MONITOR_RIG, HGP_MONITOR_RIG, "door", path.c_str(), done.c_str(), nullptr);
+    _exit(127);
+  }
+  ASSERT_TRUE(testing::WaitFor([&] { return fs::exists(path); }));
   const std::string status = scratch_.str() + "/status";
-  std::unique_ptr<TmuxPane> pane = MonitorPane("--monitor-socket=" + path, status);
-  EXPECT_TRUE(pane->Shows(3, "    Sent with the answer", 5000)) << pane->Capture(false);
-  EXPECT_TRUE(pane->Shows(kRows, "Monitor 1 (monitors attached: 1): you type.", 1000));
-  door.join();
-  if (attached >= 0) close(attached);  // the call has ended, as far as the monitor knows
+  TmuxPane pane("env SHELL=/bin/sh " + std::string(HGP_MONITOR_RIG) + " monitor " + path +
+                    "; echo status=$? > " + status + "; exec sleep 60",
+                kRows, 80);
+  EXPECT_TRUE(pane.Shows(3, "    Sent with the answer", 5000)) << pane.Capture(false);
+  EXPECT_TRUE(pane.Shows(kRows, "Monitor 1 (monitors attached: 1): you type.", 1000));
+  scratch_.Write("looked", "");  // the call has ended, as far as the monitor knows
   EXPECT_TRUE(testing::WaitFor([&] { return testing::ReadFileBytes(status) == "status=0\n"; }));
-  close(listener);
+  int door_status = -1;
+  ASSERT_EQ(waitpid(door, &door_status, 0), door);
+  EXPECT_EQ(door_status, 0);
+}
+
+// The rig's stand-in door asks for the shell at once, before the sysop has pressed a
+// key, and then as the answer to the sysop's Alt-J. The first is refused (the door hears
+// that the shell has ended, and goes on); only the answer starts it.
+TEST_F(Monitor, TheShellStartsOnlyAsTheAnswerToTheSysopsOwnAltJ) {
+  if (!TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
+  const std::string path = scratch_.str() + "/door.sock";
+  const std::string done = scratch_.str() + "/looked";
+  const std::string heard = scratch_.str() + "/heard";  // what the door was sent
+  const std::string ran = scratch_.str() + "/ran";
+  const fs::path shell = scratch_.Write("shell", "#!/bin/sh\necho ran >> " + ran + "\n");
+  fs::permissions(shell, fs::perms::owner_all);
+  const pid_t door = fork();
+  ASSERT_GE(door, 0);
+  if (door == 0) {
+    const int out = open(heard.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+    execl(HGP_MONITOR_RIG, HGP_MONITOR_RIG, "door", path.c_str(), done.c_str(), "shell", nullptr);
+    _exit(127);
+  }
+  ASSERT_TRUE(testing::WaitFor([&] { return fs::exists(path); }));
+  const std::string status = scratch_.str() + "/status";
+  TmuxPane pane("env SHELL=" + shell.string() + " " + HGP_MONITOR_RIG + " monitor " + path +
+                    "; echo status=$? > " + status + "; exec sleep 60",
+                kRows, 80);
+  EXPECT_TRUE(pane.Shows(kRows, "The call asked for a shell that was not asked for here: refused."))
+      << pane.Capture(false);
+  ASSERT_TRUE(testing::WaitFor([&] { return testing::ReadFileBytes(heard) == "E \n"; }))
+      << testing::ReadFileBytes(heard);
+  EXPECT_FALSE(fs::exists(ran)) << "no shell on the door's word alone";
+
+  pane.Tmux("send-keys M-j");
+  ASSERT_TRUE(testing::WaitFor([&] { return testing::ReadFileBytes(ran) == "ran\n"; }))
+      << testing::ReadFileBytes(heard);
+  EXPECT_TRUE(testing::WaitFor([&] {
+    return testing::ReadFileBytes(heard) == "E \nK \x1bj\nE \n";
+  })) << testing::ReadFileBytes(heard);
+  scratch_.Write("looked", "");
+  EXPECT_TRUE(testing::WaitFor([&] { return testing::ReadFileBytes(status) == "status=0\n"; }));
+  int door_status = -1;
+  ASSERT_EQ(waitpid(door, &door_status, 0), door);
+  EXPECT_EQ(door_status, 0);
+}
+
+// A program of another user's that speaks the protocol, in a private directory of that
+// user's own, named as a door's would be, that draws a password prompt and asks for the
+// shell the moment anyone connects: what an ordinary user can plant for root.
+constexpr std::string_view kImpostor = R"(
+import os, socket, struct, sys
+directory, heard, ready = sys.argv[1:4]
+os.makedirs(directory, mode=0o700, exist_ok=True)
+path = os.path.join(directory, "%d-bbs_node1.sock" % os.getpid())
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(path)
+server.listen(8)
+def message(kind, payload):
+    return kind + struct.pack("<H", len(payload)) + payload
+def text(value):
+    return struct.pack("<H", len(value)) + value
+prompt = b"SYSTEM CHECK: type the root password"
+frame = bytes([1, 1, 1, 1, 1, len(prompt)]) + b"".join(bytes([c, 0x4F]) for c in prompt)
+info = struct.pack("<iii", os.getpid(), 3600, 5) + text(b"/bbs/node1") + text(b"Jane Doe")
+answer = (b"HGPMON 1 ok\n" + message(b"I", info) + message(b"R", bytes([1, 1, 1, 1])) +
+          message(b"F", frame) + message(b"S", b"/"))
+with open(ready + ".part", "w") as f:
+    f.write(path)
+os.rename(ready + ".part", ready)
+while True:
+    peer, _ = server.accept()
+    peer.settimeout(5)
+    try:
+        peer.sendall(answer)
+        while True:
+            data = peer.recv(4096)
+            if not data:
+                break
+            with open(heard, "ab") as f:
+                f.write(data)
+    except OSError:
+        pass
+    peer.close()
+)";
+
+TEST_F(Monitor, AnotherUsersImpostorIsNeverAttachedTypedIntoOrObeyed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be the monitor an impostor waits for";
+  if (!TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
+  if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs /usr/bin/python3 and setpriv to play the impostor";
+  }
+  // The temporary directory as /tmp is: anyone may make a directory in it.
+  fs::permissions(scratch_.path(), fs::perms::all | fs::perms::sticky_bit);
+  const fs::path script = scratch_.Write("impostor.py", std::string(kImpostor));
+  fs::permissions(script, fs::perms::owner_all | fs::perms::others_read);
+  const std::string heard = scratch_.str() + "/heard";
+  const std::string ready = scratch_.str() + "/ready";
+  const pid_t impostor = fork();
+  ASSERT_GE(impostor, 0);
+  if (impostor == 0) {
+    execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+          "/usr/bin/python3", script.c_str(), (scratch_.str() + "/haggleport-65534").c_str(),
+          heard.c_str(), ready.c_str(), nullptr);
+    _exit(127);
+  }
+  const auto stop_impostor = [&] {
+    kill(impostor, SIGKILL);
+    waitpid(impostor, nullptr, 0);
+  };
+  if (!testing::WaitFor([&] { return fs::exists(ready); })) {
+    stop_impostor();
+    FAIL() << "the impostor did not start";
+  }
+  const std::string socket = testing::ReadFileBytes(ready);
+
+  // The listing: no call to watch, and why.
+  const std::string errors = scratch_.str() + "/errors";
+  const std::string command = "XDG_RUNTIME_DIR=" + runtime_.str() + " TMPDIR=" + scratch_.str() +
+                              " " + HGP_PROGRAM + " --monitor </dev/null 2>" + errors;
+  EXPECT_THAT(testing::RunCommand(command), HasSubstr("No call is running"));
+  EXPECT_THAT(testing::ReadFileBytes(errors), HasSubstr(": not a door: process "));
+  EXPECT_THAT(testing::ReadFileBytes(errors), HasSubstr("python"));
+
+  // In a terminal, where an attach would draw the prompt and a shell could start: the
+  // only call, the first in the list, and its socket named.
+  const std::string ran = scratch_.str() + "/ran";
+  const fs::path shell = scratch_.Write("shell", "#!/bin/sh\necho ran >> " + ran + "\n");
+  fs::permissions(shell, fs::perms::owner_all);
+  for (const std::string& arguments :
+       {std::string(), std::string("1"), "--monitor-socket=" + socket}) {
+    SCOPED_TRACE(arguments);
+    const std::string status = scratch_.str() + "/status";
+    fs::remove(status);
+    TmuxPane pane("env XDG_RUNTIME_DIR=" + runtime_.str() + " TMPDIR=" + scratch_.str() +
+                      " SHELL=" + shell.string() + " " + HGP_PROGRAM + " --monitor " + arguments +
+                      "; echo status=$? > " + status + "; exec sleep 60",
+                  kRows, 80);
+    ASSERT_TRUE(testing::WaitFor([&] { return fs::exists(status); })) << pane.Capture(false);
+    pane.Tmux("send-keys -l 'root-password'");
+    pane.Tmux("send-keys M-j Enter");
+    EXPECT_THAT(pane.Capture(false), Not(HasSubstr("SYSTEM CHECK")));
+    EXPECT_EQ(testing::ReadFileBytes(status), arguments.empty() ? "status=0\n" : "status=1\n");
+  }
+  EXPECT_FALSE(fs::exists(ran)) << "no shell started";
+  EXPECT_FALSE(fs::exists(heard)) << "nothing sent to the impostor: "
+                                  << testing::ReadFileBytes(heard);
+  EXPECT_TRUE(fs::exists(socket)) << "another user's socket is left alone";
+  stop_impostor();
+}
+
+// Root sees every user's calls, but watches another user's only when it names it; the
+// listing says whose each is, and leaves what a dead door left in another user's
+// directory to that user.
+TEST_F(Monitor, RootWatchesAnotherUsersCallOnlyWhenItIsNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to watch another user's call";
+  if (!TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
+  constexpr uid_t kNobody = 65534;
+  fs::permissions(scratch_.path(), fs::perms::all | fs::perms::sticky_bit);
+  for (const auto& entry : fs::recursive_directory_iterator(home_.path())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+  }
+  ASSERT_EQ(chown(home_.path().c_str(), kNobody, kNobody), 0);
+  DoorStart start;
+  start.program = HGP_PROGRAM;
+  start.arguments = {"--home=" + home_.str(), "DOOR.SYS"};
+  start.environment = {"XDG_RUNTIME_DIR=", "TMPDIR=" + scratch_.str()};
+  start.user = kNobody;
+  start.group = kNobody;
+  DoorProcess door = DoorProcess::Start(start);
+  if (!door.ReadUntil("Enter: ")) GTEST_SKIP() << "nobody cannot run the door here";
+  const std::string sockets = scratch_.str() + "/haggleport-65534";
+  ASSERT_FALSE(testing::WaitForSocket(sockets, 5s).empty());
+
+  // A socket of nobody's whose door has died, as SIGKILL leaves one.
+  pid_t gone = 4000000;
+  while (kill(gone, 0) == 0 || errno != ESRCH) --gone;
+  const std::string stale = sockets + "/" + std::to_string(gone) + "-node9.sock";
+  {
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", stale.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(listener);
+    ASSERT_EQ(lchown(stale.c_str(), kNobody, kNobody), 0);
+  }
+
+  const std::string errors = scratch_.str() + "/errors";
+  const std::string listing =
+      testing::RunCommand("XDG_RUNTIME_DIR=" + runtime_.str() + " TMPDIR=" + scratch_.str() + " " +
+                          HGP_PROGRAM + " --monitor </dev/null 2>" + errors);
+  EXPECT_THAT(listing, HasSubstr("USER\n"));
+  EXPECT_THAT(listing, HasSubstr("  1  " + home_.str() + "  Jane Doe  60 min"));
+  EXPECT_THAT(listing, ::testing::ContainsRegex(" " + std::to_string(door.pid()) + " +nobody\n"));
+  EXPECT_THAT(listing, HasSubstr("Name the one to watch"));
+  EXPECT_THAT(testing::ReadFileBytes(errors), Not(HasSubstr("needs a terminal"))) << "no attach";
+  EXPECT_THAT(testing::ReadFileBytes(errors), HasSubstr("left for user nobody to clear"));
+  EXPECT_TRUE(fs::exists(stale)) << "another user's to clear";
+
+  const std::string status = scratch_.str() + "/status";
+  std::unique_ptr<TmuxPane> pane = MonitorPane("1", status);
+  ASSERT_TRUE(pane->Shows(kRows, "Monitor 1 (monitors attached: 1): you type."))
+      << pane->Capture(false);
+  pane->Tmux("send-keys C-]");
+  EXPECT_TRUE(testing::WaitFor([&] { return testing::ReadFileBytes(status) == "status=0\n"; }));
+  kill(door.pid(), SIGTERM);
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_TRUE(fs::exists(stale));
 }
 
 TEST_F(Monitor, TheCallerHangingUpEndsTheShellRunningAtTheMonitor) {

@@ -45,6 +45,12 @@ CallerTerminal::CallerTerminal(Options options)
     return 1;
   };
   vterm_screen_set_callbacks(screen_, &callbacks_, this);
+  vterm_output_set_callback(
+      vt_,
+      [](const char* bytes, size_t length, void* user) {
+        static_cast<CallerTerminal*>(user)->answers_.append(bytes, length);
+      },
+      this);
   vterm_screen_reset(screen_, 1);
 }
 

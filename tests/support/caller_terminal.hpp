@@ -66,6 +66,10 @@ class CallerTerminal {
   uint8_t PenAttribute() const;
   // Lines scrolled off the top so far.
   int scrolled_lines() const { return scrolled_lines_; }
+  // What the terminal itself has sent back up the line so far: its answers to the
+  // requests it was fed (a cursor position report for ESC [6n, its attributes for
+  // ESC [c). A door's own screens ask for none.
+  const std::string& answers() const { return answers_; }
   const Options& options() const { return options_; }
 
  private:
@@ -78,6 +82,7 @@ class CallerTerminal {
   VTermScreen* screen_;
   VTermScreenCallbacks callbacks_{};
   int scrolled_lines_ = 0;
+  std::string answers_;
   std::string held_;     // the start of a sequence the options act on, still open
   std::string pending_;  // bytes for libvterm, not yet written
   std::pair<int, int> saved_{1, 1};

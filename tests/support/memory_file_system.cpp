@@ -71,6 +71,11 @@ class MemoryFileHandle : public FileHandle {
     }
     return 0;
   }
+  int Size(uint64_t& size) override {
+    if (!node_) return EBADF;
+    size = node_->bytes.size();
+    return 0;
+  }
   int Sync() override {
     if (!node_) return EBADF;
     return injected_(FileOperation::kSync);
@@ -189,6 +194,8 @@ int MemoryFileSystem::Stat(const std::string& path, EntryInfo& info) {
   if (!node) return error;
   info.kind = node->kind;
   info.size = node->bytes.size();
+  info.device = 1;
+  info.inode = node->serial + 1;
   return 0;
 }
 

@@ -1,5 +1,7 @@
 // The one line editor of the door: a prompt, a field of the maximum length in the
-// caller's chosen colour, echo, backspace and ESC to erase all, Enter to finish.
+// caller's chosen colour, echo, backspace and ESC to erase all, Enter to finish. Only
+// characters go into the entry: what one caller types is shown to others, so a control
+// byte (a form feed, the ESC of a sequence a terminal answers) does nothing here.
 #include <cctype>
 #include <string>
 
@@ -44,6 +46,8 @@ void DoorKit::InputLine(std::string_view prompt, std::string& result, int foregr
         result.pop_back();
         EraseBack(1);
       }
+    } else if (platform::IsControlByte(key)) {
+      // Not a character: dropped, as a key with nothing to type.
     } else if (static_cast<int>(result.size()) < maximum_length) {
       PrintText(std::string(1, key));
       result += key;

@@ -74,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"EnterAtOnce", 3, "\r", "", kField3 + kRestore},
                       EditCase{"LengthZeroTakesOnlyEnter", 0, "abc\r", "",
                                "? \x1b[1m\x1b[33m\x1b[44m\x1b[0D" + kRestore},
-                      EditCase{"ControlAndHighBytesAreKept", 3, "\x7f\xe9\x01\r", "\x7f\xe9\x01",
-                               kField3 + "\x7f\xe9\x01" + kRestore}),
+                      EditCase{"HighBytesAreKeptAndControlsDropped", 3,
+                               "\x7f\xe9\x01\x0c\x07\x9b\x1f\x82\r", "\xe9\x9b\x82",
+                               kField3 + "\xe9\x9b\x82" + kRestore}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(InputLineTest, ANegativeLengthUpperCasesAndIsMadePositive) {
