@@ -66,29 +66,81 @@ bool Answered(const std::string& path) {
   return answered;
 }
 
-// Binds `listener` at `path`, private to this user: a socket left there by a door that
-// died is taken over; anything else there is refused, never removed.
-void BindPrivately(int listener, const std::string& path) {
-  const sockaddr_un address = AddressOf(path);
+// Binds `listener` at `at`, private to this user: 0, or the errno of the failure.
+int BindPrivately(int listener, const std::string& at) {
+  const sockaddr_un address = AddressOf(at);
+  const mode_t old_mask = umask(0177);
+  const int bound = bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  int error = errno;
+  umask(old_mask);
+  if (bound != 0) return error;
+  if (chmod(at.c_str(), 0600) == 0) return 0;
+  error = errno;
+  unlink(at.c_str());
+  return error;
+}
+
+// Gives the socket the name `path`: a link to the listening socket at `place`, or, with
+// no place, a bind there. A socket left at `path` by a door that died is taken over;
+// anything else there is refused, never removed.
+void PlaceAt(int listener, const std::string& place, const std::string& path) {
   for (int attempt = 0;; ++attempt) {
-    const mode_t old_mask = umask(0177);
-    const int bound = bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    const int error = errno;
-    umask(old_mask);
-    if (bound == 0) break;
+    const int error = place.empty()                            ? BindPrivately(listener, path)
+                      : link(place.c_str(), path.c_str()) == 0 ? 0
+                                                               : errno;
+    if (error == 0) return;
+    if (error != EEXIST && error != EADDRINUSE) Refuse(path + ": " + std::strerror(error));
     struct stat status {};
-    if (error != EADDRINUSE || attempt > 0 || lstat(path.c_str(), &status) != 0 ||
-        !S_ISSOCK(status.st_mode) || status.st_uid != geteuid() || Answered(path)) {
-      Refuse(path + ": " +
-             (error == EADDRINUSE ? "something else is there already" : std::strerror(error)));
+    if (attempt > 0 || lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
+        status.st_uid != geteuid() || Answered(path)) {
+      Refuse(path + ": something else is there already");
     }
     unlink(path.c_str());  // a dead door's: nobody answers on it
   }
-  if (chmod(path.c_str(), 0600) != 0) {
-    const int error = errno;
-    unlink(path.c_str());
-    Refuse(path + ": " + std::strerror(error));
+}
+
+// Where the socket listens before it has its name: beside it, so link(2) can name it.
+// Empty when that would be too long a path for a socket.
+std::string ListeningPlace(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string place = directory + "/.hgp-" + std::to_string(getpid()) + ".new";
+  return place.size() <= monitor::kLongestSocketPath ? place : std::string();
+}
+
+// Binds `listener` at `path` and makes it listen. It listens before anything is at
+// `path`, so whoever finds a socket there that refuses a connection may take it for a
+// dead door's: a listing run just as a door starts does not remove the new door's socket,
+// nor is a monitor that finds it refused.
+void BindAndListen(int listener, const std::string& path, int backlog) {
+  const std::string place = ListeningPlace(path);
+  if (place.empty()) {
+    PlaceAt(listener, "", path);
+    RemoveOnExit(path);
+    if (listen(listener, backlog) != 0) {
+      const int error = errno;
+      unlink(path.c_str());
+      ForgetRemoveOnExit(path);
+      Refuse(path + ": " + std::strerror(error));
+    }
+    return;
   }
+  unlink(place.c_str());  // left by a door of this process id that died
+  if (const int error = BindPrivately(listener, place); error != 0) {
+    Refuse(place + ": " + std::strerror(error));
+  }
+  RemoveOnExit(place);
+  try {
+    if (listen(listener, backlog) != 0) Refuse(place + ": " + std::strerror(errno));
+    PlaceAt(listener, place, path);
+  } catch (...) {
+    unlink(place.c_str());
+    ForgetRemoveOnExit(place);
+    throw;
+  }
+  RemoveOnExit(path);
+  unlink(place.c_str());
+  ForgetRemoveOnExit(place);
 }
 
 }  // namespace
@@ -133,18 +185,10 @@ std::unique_ptr<MonitorListener> MonitorListener::Open(const LocalScreen& screen
   const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listener < 0) Refuse(std::string("socket: ") + std::strerror(errno));
   try {
-    BindPrivately(listener, path);
+    BindAndListen(listener, path, kMostGreeting);
   } catch (...) {
     close(listener);
     throw;
-  }
-  RemoveOnExit(path);
-  if (listen(listener, kMostGreeting) != 0) {
-    const int error = errno;
-    close(listener);
-    unlink(path.c_str());
-    ForgetRemoveOnExit(path);
-    Refuse(path + ": " + std::strerror(error));
   }
   return std::unique_ptr<MonitorListener>(
       new MonitorListener(screen, std::move(options), listener, std::move(path)));
