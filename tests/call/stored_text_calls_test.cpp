@@ -30,13 +30,14 @@ constexpr std::string_view kMessagePrompt = "(R)eply, (D)elete, (N)ext Message: 
 constexpr std::string_view kBrowsePrompt = "(S/Q) Quit To Main Menu: ";
 constexpr std::string_view kEndOfList = "Press Enter To Continue: ";
 
-// Every C0 byte but CR (which ends the entry), backspace and ESC (which edit it), and DEL.
+// Every C0 byte but CR (which ends the entry), backspace and ESC (which edit it, as DEL
+// does).
 std::string EveryTypedControl() {
   std::string bytes;
   for (int byte = 0; byte < 32; ++byte) {
     if (byte != '\r' && byte != '\b' && byte != '\x1b') bytes += static_cast<char>(byte);
   }
-  return bytes + '\x7f';
+  return bytes;
 }
 
 // Every C0 byte a line of a file can hold (all but CR and LF).

@@ -11,7 +11,7 @@
 namespace hgp::doorkit {
 
 namespace {
-constexpr char kNul = 0, kBackspace = 8, kCarriageReturn = 13, kEscape = 27;
+constexpr char kNul = 0, kBackspace = 8, kCarriageReturn = 13, kEscape = 27, kDelete = 127;
 }  // namespace
 
 void DoorKit::InputLine(std::string_view prompt, std::string& result, int foreground,
@@ -41,7 +41,8 @@ void DoorKit::InputLine(std::string_view prompt, std::string& result, int foregr
     if (key == kEscape) {
       EraseBack(static_cast<int>(result.size()));
       result.clear();
-    } else if (key == kBackspace) {
+    } else if (key == kBackspace || key == kDelete) {
+      // DEL too: the Backspace key of PuTTY and of most Linux terminals sends it.
       if (!result.empty()) {
         result.pop_back();
         EraseBack(1);

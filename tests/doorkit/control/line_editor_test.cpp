@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                                kField3 + "x" + kRestore},
                       EditCase{"BackspaceDropsTheLastCharacter", 3, "xy\bz\r", "xz",
                                kField3 + "xy\b \bz" + kRestore},
+                      EditCase{"DeleteIsABackspaceToo", 3, "xy\x7fz\x7f\x7f\x7f\r", "",
+                               kField3 + "xy\b \bz\b \b\b \b" + kRestore},
                       EditCase{"EscapeErasesTheWholeEntry", 3,
                                "abc\x1b"
                                "d\r",
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"LengthZeroTakesOnlyEnter", 0, "abc\r", "",
                                "? \x1b[1m\x1b[33m\x1b[44m\x1b[0D" + kRestore},
                       EditCase{"HighBytesAreKeptAndControlsDropped", 3,
-                               "\x7f\xe9\x01\x0c\x07\x9b\x1f\x82\r", "\xe9\x9b\x82",
+                               "\xe9\x01\x0c\x07\x9b\x1f\x82\r", "\xe9\x9b\x82",
                                kField3 + "\xe9\x9b\x82" + kRestore}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
