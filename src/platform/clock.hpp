@@ -29,7 +29,9 @@ class Clock {
   // Ticks since local midnight, 0 to kTicksPerDay - 1.
   virtual uint32_t TickCount() = 0;
 
-  // Waits until the tick counter has changed |ticks| times; 0 does not wait.
+  // Waits until the tick counter has changed |ticks| times; 0 does not wait. A signal
+  // the door acts on (platform::PendingSignal: a hang-up, a request to stop) ends the
+  // delay, and one already pending lets it wait not at all: the door is to leave now.
   virtual void DelayTicks(int ticks) = 0;
 
   // Sleeps until one of `sources` is ready or `max_ticks` ticks have passed, whichever

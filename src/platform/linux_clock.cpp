@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/monotonic_time.hpp"
+#include "platform/signals.hpp"
 
 namespace hgp::platform {
 
@@ -65,8 +66,7 @@ int64_t LinuxClock::RunFrames() {
   return soonest;
 }
 
-void LinuxClock::Sleep(std::span<const WaitSource> sources, int64_t deadline,
-                       bool stop_when_ready) {
+void LinuxClock::Sleep(std::span<const WaitSource> sources, int64_t deadline) {
   if (before_sleep_) before_sleep_();
   int64_t frame_at = RunFrames();
   std::vector<pollfd> watched;
@@ -97,8 +97,7 @@ void LinuxClock::Sleep(std::span<const WaitSource> sources, int64_t deadline,
     const int ready = poll(watched.data(), watched.size(), static_cast<int>(until - now));
     if (ready < 0) {
       // A signal came: the door has something to look at.
-      if (stop_when_ready) return;
-      continue;
+      return;
     }
     if (ready == 0) continue;
     bool served = false;
@@ -113,7 +112,7 @@ void LinuxClock::Sleep(std::span<const WaitSource> sources, int64_t deadline,
       }
     }
     for (size_t index = 0; index < own; ++index) {
-      if (watched[index].revents != 0 && stop_when_ready) return;
+      if (watched[index].revents != 0) return;
     }
     // What was served may want a frame at once (a monitor that has just attached).
     if (served) frame_at = RunFrames();
@@ -123,14 +122,19 @@ void LinuxClock::Sleep(std::span<const WaitSource> sources, int64_t deadline,
 void LinuxClock::DelayTicks(int ticks) {
   if (ticks < 0) ticks = -ticks;
   if (ticks == 0) return;
-  // A signal ends the poll early; a delay is only cut short by the end of the door.
-  Sleep({}, MonotonicMilliseconds() + MillisecondsForTicks(ticks), false);
+  const int64_t deadline = MonotonicMilliseconds() + MillisecondsForTicks(ticks);
+  // Only a signal the door acts on cuts the delay short; any other that interrupts the
+  // poll (none is handled but these) is slept past.
+  const WaitSource signalled{SignalWaitDescriptor(), WaitSource::Ready::kReadable};
+  while (PendingSignal() == DoorSignal::kNone && MonotonicMilliseconds() < deadline) {
+    Sleep({&signalled, 1}, deadline);
+  }
 }
 
 void LinuxClock::Wait(std::span<const WaitSource> sources, int max_ticks) {
   int64_t deadline =
       MonotonicMilliseconds() + (max_ticks > 0 ? MillisecondsForTicks(max_ticks) : 0);
-  Sleep(sources, deadline, true);
+  Sleep(sources, deadline);
 }
 
 }  // namespace hgp::platform

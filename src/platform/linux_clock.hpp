@@ -62,9 +62,9 @@ class LinuxClock final : public Clock {
   int64_t DayMilliseconds();
   // Milliseconds until the tick counter has changed `ticks` times from now.
   int64_t MillisecondsForTicks(int ticks);
-  // Sleeps until `deadline` (monotonic milliseconds) or, when `stop_when_ready`, until a
-  // watched source is ready, calling the hooks before and during the sleep.
-  void Sleep(std::span<const WaitSource> sources, int64_t deadline, bool stop_when_ready);
+  // Sleeps until `deadline` (monotonic milliseconds), a watched source is ready or a
+  // signal interrupts, calling the hooks before and during the sleep.
+  void Sleep(std::span<const WaitSource> sources, int64_t deadline);
   // Runs every frame hook and companion: the soonest time one wants to run again, on
   // the monotonic clock; -1 for never.
   int64_t RunFrames();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,6 +34,15 @@ struct RemovalEntry {
   char path[kMaxRemovalPath]{};
 };
 RemovalEntry g_removals[kMaxRemovals];
+// The output a crash sends; `owner` 0 when there is none.
+struct CrashOutputEntry {
+  std::atomic<pid_t> owner{0};
+  CrashRoute route;
+  const char* bytes = nullptr;
+  const std::atomic<size_t>* sendable = nullptr;
+};
+CrashOutputEntry g_crash_output;
+
 volatile sig_atomic_t g_pending = 0;  // a DoorSignal
 int g_wake_pipe[2] = {-1, -1};
 
@@ -49,7 +59,22 @@ void NoteSignal(int number) {
   errno = saved_errno;
 }
 
+// Every byte of `bytes` to the line, as far as it takes them without waiting.
+bool WriteForCrash(const CrashRoute& route, const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t count = route.write == CrashRoute::Write::kSocket
+                              ? send(route.descriptor, bytes, length, MSG_DONTWAIT | MSG_NOSIGNAL)
+                              : write(route.descriptor, bytes, length);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    bytes += count;
+    length -= static_cast<size_t>(count);
+  }
+  return true;
+}
+
 void RestoreAndRemove() {
+  SendCrashOutput();
   RestoreRegisteredTerminals();
   RemoveRegisteredFiles();
 }
@@ -164,6 +189,45 @@ void RestoreRegisteredTerminals() {
     }
     tcsetattr(descriptor, TCSANOW, &entry.settings);
   }
+}
+
+void RegisterCrashOutput(const CrashRoute& route, const char* bytes,
+                         const std::atomic<size_t>* sendable) {
+  g_crash_output.owner.store(0);  // hidden from a handler while it is rewritten
+  if (route.write == CrashRoute::Write::kNone || route.descriptor < 0) return;
+  g_crash_output.route = route;
+  g_crash_output.bytes = bytes;
+  g_crash_output.sendable = sendable;
+  g_crash_output.owner.store(getpid());
+}
+
+void UnregisterCrashOutput() {
+  g_crash_output.owner.store(0);
+}
+
+void SendCrashOutput() {
+  if (g_crash_output.owner.load() != getpid()) return;
+  g_crash_output.owner.store(0);  // once: a crash inside the sending sends nothing again
+  const int saved_errno = errno;
+  const CrashRoute& route = g_crash_output.route;
+  const char* bytes = g_crash_output.bytes;
+  const size_t length = g_crash_output.sendable->load();
+  if (!route.double_iac) {
+    WriteForCrash(route, bytes, length);
+  } else {
+    // Through a small buffer of our own: nothing here may allocate.
+    char piece[512];
+    size_t used = 0;
+    for (size_t index = 0; index < length; ++index) {
+      piece[used++] = bytes[index];
+      if (static_cast<unsigned char>(bytes[index]) == 0xFF) piece[used++] = bytes[index];
+      if (used >= sizeof piece - 1 || index + 1 == length) {
+        if (!WriteForCrash(route, piece, used)) break;
+        used = 0;
+      }
+    }
+  }
+  errno = saved_errno;
 }
 
 void RemoveOnExit(std::string_view path) {

@@ -6,6 +6,8 @@
 
 #include <termios.h>
 
+#include <atomic>
+#include <cstddef>
 #include <string_view>
 
 namespace hgp::platform {
@@ -18,7 +20,8 @@ enum class DoorSignal { kNone, kHangUp, kTerminate };
 // every other signal that would end the program and that the door does not use
 // (SIGUSR1, SIGUSR2, SIGALRM, the profiling timers, SIGIO, SIGPWR, SIGXFSZ, the
 // real-time signals); SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP and SIGSYS
-// restore the registered terminals, then end the program as they would have.
+// send the output still gathered for the caller, restore the registered terminals,
+// then end the program as they would have.
 void InstallSignalHandlers();
 // For a child about to run another program: every signal back to its default action,
 // none blocked (an ignored signal would stay ignored across exec). Safe after fork.
@@ -38,6 +41,26 @@ void RegisterTerminalRestore(int descriptor, const termios& settings, std::strin
 void UnregisterTerminalRestore(int descriptor);
 // Puts every registered terminal back. Safe inside a signal handler.
 void RestoreRegisteredTerminals();
+
+// How a crash reaches the caller's line: the descriptor the line writes to, whether it
+// is a socket (sent to without waiting and without SIGPIPE) or a pipe or terminal
+// (written to, never waiting), and whether every 255 goes doubled (a telnet connection).
+struct CrashRoute {
+  enum class Write { kNone, kFile, kSocket };
+  Write write = Write::kNone;
+  int descriptor = -1;
+  bool double_iac = false;
+};
+// Output the door has gathered for its caller and not yet given to the line: a crash
+// sends it, before it gives the terminals back, so the caller sees all that was printed.
+// `sendable` says how many bytes at `bytes` may go (0 while the line still holds earlier
+// ones, which must come first); it and the bytes stay valid until the next Unregister.
+// One registration at a time, made by this process: a forked child sends nothing.
+void RegisterCrashOutput(const CrashRoute& route, const char* bytes,
+                         const std::atomic<size_t>* sendable);
+void UnregisterCrashOutput();
+// Sends what is registered, once. Safe inside a signal handler.
+void SendCrashOutput();
 
 // Remembers a file (a listening socket) that this process must remove on its way out
 // however it goes: exit() and the crash signals remove it, as the owner's destructor

@@ -183,6 +183,12 @@ int DescriptorLine::OutputWaitDescriptor() const {
   return lost_ || closed_ || Unsent() == 0 ? -1 : output_;
 }
 
+platform::CrashRoute DescriptorLine::RouteForCrash() const {
+  if (lost_ || closed_) return {};
+  using Write = platform::CrashRoute::Write;
+  return {transfer_ == Transfer::kSocket ? Write::kSocket : Write::kFile, output_, false};
+}
+
 NonBlockingOutput OpenNonBlockingOutput(int descriptor) {
   NonBlockingOutput output;
   output.descriptor = descriptor;

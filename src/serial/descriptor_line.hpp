@@ -35,6 +35,7 @@ class DescriptorLine : public LineDriver {
   int WaitDescriptor() const override;
   int OutputWaitDescriptor() const override;
   int HangUpWaitDescriptor() const override;
+  platform::CrashRoute RouteForCrash() const override;
 
  protected:
   // `output` must never block a write (O_NONBLOCK, or a socket); reads of `input` are

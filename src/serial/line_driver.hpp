@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/signals.hpp"
+
 namespace hgp::serial {
 
 class LineDriver {
@@ -55,6 +57,9 @@ class LineDriver {
   // True when the line finds its caller gone only by being asked (DCD on a serial port),
   // with no descriptor to tell: a door that sleeps must still ask once a second.
   virtual bool CarrierPolled() const { return false; }
+  // How a crash may still write to the caller (see platform::RegisterCrashOutput): none
+  // for a line that is no descriptor, or is lost or closed.
+  virtual platform::CrashRoute RouteForCrash() const { return {}; }
 };
 
 // Which driver carries the call, as `--line=` names it.

@@ -1,20 +1,43 @@
 #include "serial/serial_driver.hpp"
 
+#include <cstring>
+
 namespace hgp::serial {
 
-SerialDriver::SerialDriver(LineOpener opener) : opener_(std::move(opener)), line_(MakeNullLine()) {}
+SerialDriver::SerialDriver(LineOpener opener)
+    : opener_(std::move(opener)),
+      line_(MakeNullLine()),
+      gathered_(std::make_unique<char[]>(kGatherBytes)) {}
+
+SerialDriver::~SerialDriver() {
+  SerialFlush();
+  if (crash_registered_) platform::UnregisterCrashOutput();
+}
+
+void SerialDriver::OpenedLine(std::unique_ptr<LineDriver> line) {
+  SerialFlush();  // what was gathered for the line before
+  if (crash_registered_) platform::UnregisterCrashOutput();
+  crash_registered_ = false;
+  line_ = std::move(line);
+  const platform::CrashRoute route = line_->RouteForCrash();
+  if (route.write != platform::CrashRoute::Write::kNone) {
+    platform::RegisterCrashOutput(route, gathered_.get(), &crash_sendable_);
+    crash_registered_ = true;
+  }
+  NoteCrashOutput();
+}
 
 void SerialDriver::SerialOpen(int port, int& status, int /*data_bits*/, int /*parity*/,
                               int32_t speed, int flow_control, bool /*use_fossil*/) {
   status = 0;
   if (port <= 0) {
-    line_ = MakeNullLine();
+    OpenedLine(MakeNullLine());
     return;
   }
   LineOptions options;
   options.speed = speed;
   options.rts_cts = flow_control == 2;
-  line_ = opener_ ? opener_(options) : MakeNullLine();
+  OpenedLine(opener_ ? opener_(options) : MakeNullLine());
 }
 
 // Sends never wait for a dropped line in any of our drivers, so there is nothing to set.
@@ -33,7 +56,39 @@ int SerialDriver::SerialReadChar() {
 }
 
 void SerialDriver::SerialSendString(std::string_view text) {
-  if (!text.empty()) line_->Send(text);
+  if (text.empty()) return;
+  const size_t gathered = SerialGathered();
+  if (gathered + text.size() > kGatherBytes) {
+    SerialFlush();
+    if (text.size() >= kGatherBytes) {
+      Hand(text);
+      return;
+    }
+  }
+  const size_t at = SerialGathered();
+  std::memcpy(gathered_.get() + at, text.data(), text.size());
+  // The bytes first, then their count: a crash between the two sends the bytes before.
+  gathered_length_.store(at + text.size(), std::memory_order_release);
+  NoteCrashOutput();
+}
+
+void SerialDriver::SerialFlush() {
+  const size_t gathered = SerialGathered();
+  if (gathered == 0) return;
+  // Nothing for a crash to send while the line takes the bytes over.
+  crash_sendable_.store(0);
+  gathered_length_.store(0, std::memory_order_release);
+  Hand(std::string_view(gathered_.get(), gathered));
+}
+
+void SerialDriver::Hand(std::string_view text) {
+  line_->Send(text);
+  NoteCrashOutput();
+}
+
+void SerialDriver::NoteCrashOutput() {
+  // Gathered bytes may go only after everything the line holds from before.
+  crash_sendable_.store(line_->Unsent() == 0 ? SerialGathered() : 0);
 }
 
 void SerialDriver::SerialSetDtr(int raise) {
@@ -45,6 +100,10 @@ void SerialDriver::SerialPurgeInput() {
 }
 
 void SerialDriver::SerialClose() {
+  SerialFlush();
+  if (crash_registered_) platform::UnregisterCrashOutput();
+  crash_registered_ = false;
+  crash_sendable_.store(0);
   line_->Close();
   line_ = MakeNullLine();
 }
@@ -71,6 +130,7 @@ int SerialDriver::OutputWaitDescriptor() const {
 
 void SerialDriver::SerialContinueSending() {
   line_->ContinueSending();
+  NoteCrashOutput();
 }
 
 uint64_t SerialDriver::SerialBytesTaken() const {

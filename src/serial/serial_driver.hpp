@@ -1,8 +1,11 @@
 // The serial-port driver interface the door kit calls, over whichever line driver
 // carries the call. FOSSIL does not exist on Linux, so an open port always uses the
-// direct driver.
+// direct driver. What the door sends is gathered here and handed to the line in pieces
+// of a few kilobytes, so that a screen made of hundreds of prints is one or a few sends.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +21,14 @@ class SerialDriver {
   // LineOpenError, which ends the door before the call begins.
   using LineOpener = std::function<std::unique_ptr<LineDriver>(const LineOptions&)>;
   explicit SerialDriver(LineOpener opener);
+  // Hands the line what is still gathered: an exception that unwinds past the kit loses
+  // nothing the door printed.
+  ~SerialDriver();
+  SerialDriver(const SerialDriver&) = delete;
+  SerialDriver& operator=(const SerialDriver&) = delete;
+
+  // The most output gathered before it goes to the line without waiting for the kit.
+  static constexpr size_t kGatherBytes = 4096;
 
   // Port 0 opens nothing and leaves every other operation harmless. Speed 0 keeps the
   // port's settings; flow control 2 is RTS/CTS. `status` receives the driver's answer:
@@ -28,10 +39,18 @@ class SerialDriver {
   int SerialCarrierLost();
   int SerialCharsWaiting();
   int SerialReadChar();
-  // Never waits: what the line does not take at once waits in the driver (below).
+  // Gathers the text for the line, after what is gathered already: it goes out when
+  // the kit flushes (it does before every wait), or at once when it would make more than
+  // kGatherBytes (a longer text goes on its own). Never waits: what the line does not
+  // take at once waits in the driver (below).
   void SerialSendString(std::string_view text);
+  // Hands everything gathered to the line now. Never waits.
+  void SerialFlush();
+  // Bytes gathered and not yet handed to the line.
+  size_t SerialGathered() const { return gathered_length_.load(std::memory_order_relaxed); }
   void SerialSetDtr(int raise);
   void SerialPurgeInput();
+  // Flushes, then gives the line back.
   void SerialClose();
 
   // For the door's wait: readable when the caller's input arrives; -1 when none.
@@ -52,8 +71,20 @@ class SerialDriver {
   uint64_t SerialBytesTaken() const;
 
  private:
+  // Gives the line `text`, and tells a crash what it may still send (see
+  // platform::RegisterCrashOutput).
+  void Hand(std::string_view text);
+  void NoteCrashOutput();
+  void OpenedLine(std::unique_ptr<LineDriver> line);
+
   LineOpener opener_;
   std::unique_ptr<LineDriver> line_;
+  // Fixed storage, read by a crash handler: the gathered bytes, how many, and how many a
+  // crash may send (none while the line still holds earlier bytes, which must go first).
+  std::unique_ptr<char[]> gathered_;
+  std::atomic<size_t> gathered_length_{0};
+  std::atomic<size_t> crash_sendable_{0};
+  bool crash_registered_ = false;
 };
 
 }  // namespace hgp::serial

@@ -25,6 +25,12 @@ class TelnetLine final : public DescriptorLine {
     }
   }
 
+  platform::CrashRoute RouteForCrash() const override {
+    platform::CrashRoute route = DescriptorLine::RouteForCrash();
+    route.double_iac = true;
+    return route;
+  }
+
  private:
   void Receive(std::string_view bytes, std::string& keys) override { filter_.Feed(bytes, keys); }
 

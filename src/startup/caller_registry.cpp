@@ -14,6 +14,9 @@ std::string PadCallerNumber(std::string number) {
 }
 
 std::optional<std::string> RegisterCaller(call::DoorCall& call) {
+  // Another node's lock may keep the door waiting here for seconds, outside the kit's
+  // waits: the caller has what was printed so far meanwhile.
+  call.kit.FlushOutput();
   // The append side creates the registry when it is missing; its lock keeps a second
   // node out until this caller has been found or added.
   platform::FileWriter append = call.files.OpenForAppending(kRegistryFile);

@@ -36,6 +36,7 @@ Selection Select(ScreenRig& rig, std::string_view areas, std::initializer_list<s
   rig.home.Add("HGP-AREA.ANS", kAreaPicture);
   rig.home.Add("HGPAREAS.CFG", areas);
   for (const std::string& batch : keys) rig.Types(batch);
+  rig.Types("");  // and stays on the line through a pause after them
   Selection selection;
   const std::optional<call::NextScreen> ended = rig.Run([&](call::DoorCall& call) {
     selection.choice = SelectArea(call);
@@ -183,6 +184,7 @@ TEST(AreaSelection, AMissingOrEmptyListEndsTheCallByTheExitScreen) {
     ScreenRig rig;
     rig.home.Add("HGP-AREA.ANS", kAreaPicture);
     if (empty) rig.home.Add("HGPAREAS.CFG", "");
+    rig.Types("");  // the caller stays on the line through the pause
     AreaChoice choice;
     rig.Run([&](call::DoorCall& call) {
       choice = SelectArea(call);

@@ -41,6 +41,7 @@ TEST_P(ScreenFiles, AreSentAsTheyStand) {
   call.RunKit([&](doorkit::DoorKit& kit) {
     call.ClearSent();
     ShowScreenFile(kit, files, "/SRV/BBS/HGPORT\\pic.ans");
+    kit.FlushOutput();
     sent = call.sent();
   });
   EXPECT_EQ(sent, GetParam().sent);
@@ -94,6 +95,7 @@ TEST(ScreenFiles, ASauceRecordIsNeverSent) {
     call.RunKit([&](doorkit::DoorKit& kit) {
       call.ClearSent();
       ShowScreenFile(kit, files, "ART.ANS");
+      kit.FlushOutput();
       sent = call.sent();
     });
     EXPECT_EQ(sent.size(), art.size());
@@ -151,6 +153,7 @@ TEST(ScreenFiles, NotThereOrUnreadableIsAnsweredAsTheProbeAnswers) {
       } catch (const platform::DoorError& failure) {
         error = failure.number();
       }
+      kit.FlushOutput();
       sent = call.sent();
     });
     EXPECT_EQ(error, c.error) << c.what;

@@ -29,11 +29,9 @@ const std::string kField = "\x1b[44m" + std::string(67, ' ') + "\x1b[67D";
 const std::string kAnswered = "\x1b[40m\r\n";
 
 // A rig for caller 001, Jane Doe, with the writer's picture in the home.
-ScreenRig WriterRig() {
-  ScreenRig rig;
-  rig.home.Add("HGP-MSG.ANS", "<writer picture>\r\n");
-  return rig;
-}
+struct WriterRig : ScreenRig {
+  WriterRig() { home.Add("HGP-MSG.ANS", "<writer picture>\r\n"); }
+};
 
 std::optional<NextScreen> Write(ScreenRig& rig, const WriteMessage& write) {
   return rig.Run([&](call::DoorCall& call) { return WriteMessageScreen(call, write); });
@@ -47,7 +45,7 @@ NextScreen Back(const WriteMessage& write) {
 const Browse kBrowse{"002", 7};
 
 TEST(MessageWriter, AsksForTheTextSavesItAndGoesBackToTheBrowseSayingNothing) {
-  ScreenRig rig = WriterRig();
+  WriterRig rig;
   rig.caller.Alias = "jANE o'DOE";
   rig.Types("Is it still for sale?\r").Types("\r");
   EXPECT_EQ(Write(rig, WriteMessage::ReplyToAdvert("005", "sofa, LARGE", kBrowse)),
@@ -73,7 +71,7 @@ TEST(MessageWriter, AnAdvertsItemIsCapitalisedAReceivedSubjectKeptAsItIs) {
       {WriteMessage::ReplyToMail("005", "Sofa,\r Large", 3), "Sofa, Large"},
   };
   for (const SubjectCase& c : cases) {
-    ScreenRig rig = WriterRig();
+    WriterRig rig;
     rig.Types("Hello\r").Types("\r");
     EXPECT_EQ(Write(rig, c.write), Back(c.write));
     EXPECT_EQ(rig.home.Contents("MESSAGES/0051.MSG"),
@@ -83,7 +81,7 @@ TEST(MessageWriter, AnAdvertsItemIsCapitalisedAReceivedSubjectKeptAsItIs) {
 }
 
 TEST(MessageWriter, AnAnswerToOnesOwnAdvertLandsInOnesOwnMailbox) {
-  ScreenRig rig = WriterRig();
+  WriterRig rig;
   rig.Types("Note to self.\r").Types("\r");
   Write(rig, WriteMessage::ReplyToAdvert("001", "Oak Table", kBrowse));
   EXPECT_EQ(rig.home.Contents("MESSAGES/0011.MSG"),
@@ -91,7 +89,7 @@ TEST(MessageWriter, AnAnswerToOnesOwnAdvertLandsInOnesOwnMailbox) {
 }
 
 TEST(MessageWriter, TenLinesAreSavedAfterTheTenthWithNoEleventhQuestion) {
-  ScreenRig rig = WriterRig();
+  WriterRig rig;
   std::vector<std::string> lines;
   for (int i = 1; i <= 10; ++i) {
     lines.push_back("line " + std::to_string(i));
@@ -108,7 +106,7 @@ TEST(MessageWriter, TenLinesAreSavedAfterTheTenthWithNoEleventhQuestion) {
 TEST(MessageWriter, AnEmptyFirstLineAbandonsTheMessageForTheMenu) {
   for (const WriteMessage& write : {WriteMessage::ReplyToAdvert("005", "Sofa", kBrowse),
                                     WriteMessage::ReplyToMail("005", "Sofa", 2)}) {
-    ScreenRig rig = WriterRig();
+    WriterRig rig;
     rig.Types("\r");
     EXPECT_EQ(Write(rig, write), NextScreen(call::MainMenu{}));
     EXPECT_FALSE(rig.home.Has("MESSAGES/0051.MSG"));
@@ -121,7 +119,7 @@ TEST(MessageWriter, ARecipientThatIsNoCallerNumberIsRefusedAndNothingIsWritten) 
        {"", "12a", "123456", "..\\001", "../001", "0 1", "001\r", "\\MESSAGES\\001"}) {
     for (const WriteMessage& write : {WriteMessage::ReplyToAdvert(recipient, "Sofa", kBrowse),
                                       WriteMessage::ReplyToMail(recipient, "Sofa", 2)}) {
-      ScreenRig rig = WriterRig();
+      WriterRig rig;
       rig.Types("Hello\r").Types("\r");
       EXPECT_EQ(Write(rig, write), Back(write))
           << ::testing::PrintToString(recipient) << ": the call goes on";

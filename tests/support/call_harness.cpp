@@ -1,5 +1,6 @@
 #include "support/call_harness.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -91,11 +92,16 @@ uint32_t FakeClock::TickCount() {
 }
 
 void FakeClock::DelayTicks(int ticks) {
+  call_.CheckNothingGathered("a delay");
   call_.NoteStatusRow();
+  // As the real clock's: a signal for the door ends a delay, and nothing arrives during one.
+  if (platform::PendingSignal() != platform::DoorSignal::kNone) return;
   call_.Advance(static_cast<uint32_t>(std::abs(ticks)));
 }
 
 void FakeClock::Wait(std::span<const platform::WaitSource> sources, int max_ticks) {
+  call_.CheckNothingGathered("a wait");
+  call_.NoteStatusRow();
   call_.DoorWaits(sources, max_ticks);
 }
 
@@ -318,6 +324,14 @@ int64_t CallHarness::WaitedTicksWhenSent(std::string_view text, size_t earlier) 
   return -1;
 }
 
+void CallHarness::CheckNothingGathered(const char* wait) {
+  if (serial_.SerialGathered() == 0) return;
+  ADD_FAILURE() << "the door began " << wait << " with " << serial_.SerialGathered()
+                << " bytes printed and not sent (the caller would wait for them); sent so far: "
+                << ::testing::PrintToString(
+                       line_.sent_.substr(line_.sent_.size() > 80 ? line_.sent_.size() - 80 : 0));
+}
+
 void CallHarness::NoteStatusRow() {
   std::string text = Row(25);
   text.erase(0, text.find_first_not_of(' '));
@@ -325,6 +339,8 @@ void CallHarness::NoteStatusRow() {
 }
 
 void CallHarness::ClearSent() {
+  // What the door has printed so far is forgotten too, sent or still gathered.
+  serial_.SerialFlush();
   line_.sent_.clear();
   line_.sends_.clear();
   line_.send_times_.clear();

@@ -182,7 +182,8 @@ class CallHarness {
   // notices the sysop saw, in order.
   const std::vector<std::string>& status_rows() const { return status_rows_; }
   void NoteStatusRow();
-  // Forgets what was sent so far, so a test can look at what follows.
+  // Forgets what was printed so far (sent, or gathered by the kit and not yet sent), so
+  // a test can look at what follows.
   void ClearSent();
   // What the door told the sysop in a whole call (RunCall), in order.
   const std::vector<std::string>& told_sysop() const { return told_sysop_; }
@@ -191,6 +192,9 @@ class CallHarness {
   void Advance(uint32_t ticks);
   bool SourceReady(std::span<const platform::WaitSource> sources) const;
   void DoorWaits(std::span<const platform::WaitSource> sources, int max_ticks);
+  // Every wait of the door begins with what it printed on the line: a wait that finds
+  // output still gathered fails the test, naming the wait and the bytes.
+  void CheckNothingGathered(const char* wait);
   // The line found no key waiting (`found` false), or was asked something else.
   void LineLooked(bool found_none);
   // The line was asked for its carrier, or for keys.

@@ -23,6 +23,7 @@ class LineProxy final : public serial::LineDriver {
   int WaitDescriptor() const override { return line_.WaitDescriptor(); }
   int HangUpWaitDescriptor() const override { return line_.HangUpWaitDescriptor(); }
   bool CarrierPolled() const override { return line_.CarrierPolled(); }
+  platform::CrashRoute RouteForCrash() const override { return line_.RouteForCrash(); }
 
  private:
   serial::LineDriver& line_;

@@ -17,6 +17,12 @@ ScreenRig::ScreenRig(std::string_view caller_name)
         return std::make_unique<LineProxy>(line_);
       }) {
   caller.CallerNumber = "001";
+  clock_.before_wait = [this] {
+    if (serial_.SerialGathered() > 0) {
+      ADD_FAILURE() << "the screen began a wait with " << serial_.SerialGathered()
+                    << " bytes printed and not sent";
+    }
+  };
   clock_.after_wait = [this] { line_.DoorWaits(); };
   line_.now = [this] { return clock_.ticks(); };
 }
@@ -35,11 +41,14 @@ std::optional<call::NextScreen> ScreenRig::Run(
     kit.DoorInit(startup::BuildDoorMessages(startup::KitFactsOf(caller), 0),
                  startup::BuildDoorSettings(), driver_mode, 2, open_status);
     startup::ReplaceStartUpMessages(kit);
+    serial_.SerialFlush();  // the kit's own start-up codes, left out with the rest
     line_.ClearSent();
     platform::Files files = home.FilesIn(start_directory);
     call::DoorCall call{kit, files, wall_clock, caller, door_path, sysop_name, quiet_menu};
     started_at_ = clock_.ticks();
     call::NextScreen next = screen(call);
+    // The next screen's first wait would send what this one printed last.
+    serial_.SerialFlush();
     ended_at_ = clock_.ticks();
     quiet_menu = call.quiet_menu;
     return next;

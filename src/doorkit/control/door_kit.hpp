@@ -87,7 +87,13 @@ class DoorKit final : private CallWatch {
   // between polls, so it never spins, and acts on a lost carrier and on signals.
   std::string PollKey();
   // A pause of `seconds` that a key on the local keyboard ends early (the key stays).
+  // The line and the signals are watched meanwhile: a hang-up, SIGHUP or SIGTERM ends the
+  // call at once; what the caller types waits in the line for after the pause.
   void Pause(int seconds);
+  // Sends what the door has printed and not sent yet, and waits (the watchdogs running)
+  // until the line has taken it. Every wait of the kit does this first, so a screen never
+  // needs to: the caller always has what was printed before the door waits.
+  void FlushOutput();
 
   // The line editor: `prompt`, then a field of `maximum_length` cells in the field's
   // colours, the answer in `result`. A negative length upper-cases what is typed and is
@@ -156,11 +162,21 @@ class DoorKit final : private CallWatch {
   int TicksToSleep(int64_t units, int32_t mark);
   // Ticks until a line that takes nothing counts as lost.
   int TicksUntilLineStalled();
-  // Sleeps until input, a signal or `max_ticks`, but never while a key already waits.
+  // Sleeps until input, a signal or `max_ticks`, but never while a key already waits,
+  // and not at all when it first had to wait for the line to take the output (time has
+  // passed: the caller looks again).
   void WaitForInput(int max_ticks);
+  // Hands the line what is gathered and, unless the door is leaving or waits for the
+  // line already, waits until the line has taken it: true when it waited.
+  bool SendGathered();
+  // DelayTicks after SendGathered; a signal for the door ends it (see Clock::DelayTicks).
+  void Delay(int ticks);
+  // A pause of `ticks` (see Pause).
+  void PauseTicks(int ticks);
   // The sources of the door's waits, gathered afresh for each wait.
   std::span<const platform::WaitSource> InputSources();
   std::span<const platform::WaitSource> OutputSources();
+  std::span<const platform::WaitSource> PauseSources();
   // The caller's next key for a single-key read (empty when none), and the next byte
   // for the line editor.
   std::string TakeCallerKey();

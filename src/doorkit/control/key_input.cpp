@@ -54,7 +54,38 @@ std::span<const WaitSource> DoorKit::OutputSources() {
   return wait_sources_;
 }
 
+std::span<const WaitSource> DoorKit::PauseSources() {
+  wait_sources_.clear();
+  devices_.keyboard.AddWaitSources(wait_sources_);
+  wait_sources_.push_back({platform::SignalWaitDescriptor(), WaitSource::Ready::kReadable});
+  if (settings_[setting::kWatchCarrier] == 1) {
+    // What the caller types wakes the pause only to be taken into the line, where it
+    // waits; the end of the input is the caller gone.
+    wait_sources_.push_back({devices_.line.WaitDescriptor(), WaitSource::Ready::kReadable});
+    wait_sources_.push_back({devices_.line.HangUpWaitDescriptor(), WaitSource::Ready::kHungUp});
+  }
+  return wait_sources_;
+}
+
+bool DoorKit::SendGathered() {
+  devices_.line.SerialFlush();
+  if (devices_.line.SerialUnsent() == 0 || leaving_ || waiting_for_line_) return false;
+  WaitForLineOutput();
+  return true;
+}
+
+void DoorKit::FlushOutput() {
+  SendGathered();
+}
+
+void DoorKit::Delay(int ticks) {
+  SendGathered();
+  devices_.clock.DelayTicks(ticks);
+}
+
 void DoorKit::WaitForInput(int max_ticks) {
+  // What was printed goes to the caller before the door sleeps.
+  if (SendGathered()) return;
   // A caller found gone leaves no descriptor to wake the sleep: the check after it
   // must come at once.
   if (LineCarrierLost()) return;
@@ -147,7 +178,7 @@ void DoorKit::WaitKey() {
     }
     if (now - start > inactivity_limit_) {
       PrintLine(messages_[message::kInactivityTimeout]);
-      devices_.clock.DelayTicks(kInactivityHangUpTicks);
+      Delay(kInactivityHangUpTicks);
       HangUp();
       LeaveDoor(ExitReason::kInactivity);
     }
@@ -200,16 +231,27 @@ std::string DoorKit::PollKey() {
 }
 
 void DoorKit::Pause(int seconds) {
-  const uint32_t ticks = static_cast<uint32_t>(seconds) * 182u / 10u;
+  PauseTicks(static_cast<int>(static_cast<uint32_t>(std::max(seconds, 0)) * 182u / 10u));
+}
+
+void DoorKit::PauseTicks(int ticks) {
+  // The pause counts from when the caller has what was printed before it.
+  FlushOutput();
   const uint32_t start = devices_.clock.TickCount();
   for (;;) {
+    // A caller gone or a signal ends the call here, as at any other wait. This look also
+    // takes what the caller typed into the line, where it waits for after the pause.
+    CheckLine();
     if (devices_.keyboard.KeyWaiting()) return;
-    uint32_t passed =
+    const uint32_t passed =
         (devices_.clock.TickCount() + platform::kTicksPerDay - start) % platform::kTicksPerDay;
-    if (passed >= ticks) return;
-    wait_sources_.clear();
-    devices_.keyboard.AddWaitSources(wait_sources_);
-    devices_.clock.Wait(wait_sources_, static_cast<int>(ticks - passed));
+    if (passed >= static_cast<uint32_t>(ticks)) return;
+    int sleep = ticks - static_cast<int>(passed);
+    // A carrier known only by asking is asked once a second.
+    if (settings_[setting::kWatchCarrier] == 1 && devices_.line.SerialCarrierPolled()) {
+      sleep = std::min(sleep, 18);
+    }
+    devices_.clock.Wait(PauseSources(), sleep);
   }
 }
 

@@ -91,12 +91,14 @@ void DoorKit::SysopShell() {
   if (shell == nullptr || !shell->Available()) {
     // A shell runs on the sysop's terminal or nowhere: never on the caller's line.
     StatusNotice(kNoShellNotice);
-    devices_.clock.DelayTicks(kNoShellNoticeTicks);
+    PauseTicks(kNoShellNoticeTicks);
     DrawStatusArea();
     return;
   }
   in_shell_ = true;
   PrintLine(std::string(kCrLf) + messages_[message::kShellNotice]);
+  // The caller is told before the shell starts, however long it runs.
+  FlushOutput();
   // The note goes on the cleared screen from its top. It is written into the cells, not
   // through the emulator, whose cursor must stay where the caller's terminal has its own.
   devices_.screen.Clear();

@@ -82,6 +82,8 @@ void DoorKit::CallClock() {
     RemoteBell();
     PrintUnclocked(std::string(kCrLf) + messages_[message::kTimeWarning] + std::string(kCrLf));
     time_warned_ = true;
+    // The warning goes at once, not with the rest of the screen it interrupts.
+    SendGathered();
   }
 }
 
@@ -166,6 +168,8 @@ void DoorKit::WaitForLineOutput() {
   line_taken_seen_ = devices_.line.SerialBytesTaken();
   line_taken_at_ = devices_.clock.TickCount();
   for (;;) {
+    // A print made meanwhile (the time warning) joins what waits to go.
+    devices_.line.SerialFlush();
     devices_.line.SerialContinueSending();
     if (devices_.line.SerialUnsent() == 0) return;
     // A caller whose terminal takes nothing (flow control held, a stalled connection)
@@ -182,9 +186,12 @@ void DoorKit::WaitForLineOutput() {
 
 void DoorKit::CarrierLoss() {
   leaving_ = true;
-  platform::TakePendingSignal();
   StatusNotice(messages_[message::kNoCarrier]);
-  devices_.clock.DelayTicks(settings_[setting::kCarrierLossTicks]);
+  // The notice stays for its moment when the line was found dead; a hang-up signalled
+  // (still pending here) or a request to stop that comes meanwhile ends the delay at once:
+  // whoever signals wants the node back now.
+  Delay(settings_[setting::kCarrierLossTicks]);
+  platform::TakePendingSignal();
   LeaveDoor(ExitReason::kCarrierLost);
 }
 
@@ -193,7 +200,8 @@ void DoorKit::HangUp() {
   StatusNotice(messages_[message::kHangingUp]);
   if (!local_mode_) {
     devices_.line.SerialSetDtr(0);
-    devices_.clock.DelayTicks(settings_[setting::kHangUpTicks]);
+    // A signal cuts DTR's time low short; closing the port drops it again anyway.
+    Delay(settings_[setting::kHangUpTicks]);
     devices_.line.SerialSetDtr(1);
   }
 }
@@ -211,6 +219,8 @@ void DoorKit::LeaveDoor(ExitReason reason) {
   } else {
     StatusNotice(messages_[message::kReturningToBbs]);
   }
+  // Everything printed goes to the line, as far as it takes it now, before the door ends.
+  devices_.line.SerialFlush();
   if (driver_mode_ == DriverMode::kFossil || driver_mode_ == DriverMode::kDirect) {
     devices_.line.SerialClose();
   }

@@ -27,6 +27,7 @@ Typed TypeAtPrompt(int length, std::string_view keys, CallHarness& call) {
     call.ClearSent();
     kit.InputLine("? ", typed.result, 14, 1, length);  // colours are given, never written back
     typed.maximum_length_after = length;
+    kit.FlushOutput();
     typed.sent = call.sent();
   });
   return typed;

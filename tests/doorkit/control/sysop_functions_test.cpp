@@ -30,6 +30,7 @@ std::string Chat(const std::function<void(CallHarness&)>& script) {
   call.RunKit([&](DoorKit& kit) {
     call.ClearSent();
     EXPECT_EQ(kit.ReadKey(), "k");
+    kit.FlushOutput();
     sent = call.sent();
   });
   return sent;
@@ -87,6 +88,7 @@ class FakeShell final : public platform::Shell {
   bool Available() const override { return true; }
   bool Start(const platform::LocalScreen& shown) override {
     ++starts;
+    sent_at_start = call_.sent();
     shown_rows = shown.Dump();
     shown_cursor_row = shown.cursor_row();
     started_at_ = call_.ElapsedSeconds();
@@ -105,6 +107,7 @@ class FakeShell final : public platform::Shell {
 
   int starts = 0;
   int stops = 0;
+  std::string sent_at_start;  // what the caller had when the shell began
   std::string shown_rows;
   int shown_cursor_row = 0;
 
@@ -125,10 +128,13 @@ TEST(SysopShellTest, TheCallerIsToldAndWaitsAndTheirKeysWaitForAfter) {
     call.ClearSent();
     key = kit.ReadKey();
     status_row = call.Row(25);
+    kit.FlushOutput();
     sent = call.sent();
   });
   EXPECT_EQ(shell.starts, 1);
   EXPECT_EQ(shell.stops, 0);
+  EXPECT_TRUE(shell.sent_at_start.ends_with("\r\nThe SysOp Has Shelled To DOS, Please Wait...\r\n"))
+      << "the caller is told before the shell starts";
   EXPECT_EQ(key, "k");
   // The key came 5 seconds into the shell; it is read only once the shell has ended.
   EXPECT_GE(call.ElapsedSeconds(), 30);
@@ -156,6 +162,7 @@ TEST(SysopShellTest, WithoutASysopsTerminalAltJStartsNothingAndSaysSoForTwoSecon
       const double before = call.ElapsedSeconds();
       key = kit.ReadKey();
       seconds = call.ElapsedSeconds() - before;
+      kit.FlushOutput();
       sent = call.sent();
     });
     EXPECT_EQ(key, "k");

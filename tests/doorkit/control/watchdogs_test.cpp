@@ -463,6 +463,7 @@ TEST(StalledLineTest, ACallerWhoReadsAgainGetsEverythingInOrderAndTheCallGoesOn)
     kit.PrintLine("one");
     kit.PrintLine("two");
     EXPECT_EQ(kit.ReadKey(), "k");
+    kit.FlushOutput();
     sent = call.sent();
     remaining = kit.RemainingSeconds();
   });

@@ -1,5 +1,5 @@
-// What the caller receives for each print and screen code, byte for byte and send by
-// send, and that the sysop's mirror follows it.
+// What the caller receives for each print and screen code, byte for byte, gathered into
+// as few sends as the caller can tell, and that the sysop's mirror follows it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,24 +12,24 @@ using hgp::testing::CallHarness;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// The sends a body makes once the kit has started.
-std::vector<std::string> SendsOf(const std::function<void(DoorKit&)>& body,
-                                 CallHarness::Options options = {}) {
-  CallHarness call(options);
-  std::vector<std::string> sends;
+// What the caller receives for a body, once the kit has started.
+std::string SentBy(const std::function<void(DoorKit&)>& body) {
+  CallHarness call;
+  std::string sent;
   call.RunKit([&](DoorKit& kit) {
     call.ClearSent();
     body(kit);
-    sends = call.sends();
+    kit.FlushOutput();
+    sent = call.sent();
   });
-  return sends;
+  return sent;
 }
 
 struct ColourCase {
   const char* name;
   int from_foreground, from_background;  // the colour the caller has before
   int foreground, background;            // the colour wanted
-  std::vector<std::string> sends;
+  std::string sent;
 };
 
 void PrintTo(const ColourCase& c, std::ostream* os) {
@@ -42,73 +42,117 @@ TEST_P(SetColourTest, SendsOnlyTheCodesThatChangeTheCallersColour) {
   const ColourCase& c = GetParam();
   CallHarness call;
   uint8_t attribute_after = 0;
-  std::vector<std::string> sends;
+  std::string sent;
   call.RunKit([&](DoorKit& kit) {
     kit.SetColour(c.from_foreground, c.from_background);
     call.ClearSent();
     kit.SetColour(c.foreground, c.background);
     attribute_after = kit.emulator().attribute();
-    sends = call.sends();
+    kit.FlushOutput();
+    sent = call.sent();
   });
-  EXPECT_EQ(sends, c.sends);
+  EXPECT_EQ(sent, c.sent);
   // The mirror has followed: the local attribute is what was asked for.
   EXPECT_EQ(attribute_after, c.background % 8 * 16 + c.foreground);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, SetColourTest,
-    ::testing::Values(
-        ColourCase{"SameColourSendsNothing", 7, 0, 7, 0, {}},
-        ColourCase{"BrightWhite", 7, 0, 15, 0, {"\x1b[1m", "\x1b[37m"}},
-        ColourCase{"YellowOnBlue", 7, 0, 14, 1, {"\x1b[1m", "\x1b[33m", "\x1b[44m"}},
-        ColourCase{"ResetMakesTheBackgroundBlack", 15, 1, 7, 0, {"\x1b[0m", "\x1b[37m"}},
-        ColourCase{"ResetThenBackgroundAgain", 15, 1, 1, 7, {"\x1b[0m", "\x1b[34m", "\x1b[47m"}},
-        ColourCase{"BoldStays", 12, 0, 9, 0, {"\x1b[34m"}}),
+    ::testing::Values(ColourCase{"SameColourSendsNothing", 7, 0, 7, 0, ""},
+                      ColourCase{"BrightWhite", 7, 0, 15, 0, "\x1b[1m\x1b[37m"},
+                      ColourCase{"YellowOnBlue", 7, 0, 14, 1, "\x1b[1m\x1b[33m\x1b[44m"},
+                      ColourCase{"ResetMakesTheBackgroundBlack", 15, 1, 7, 0, "\x1b[0m\x1b[37m"},
+                      ColourCase{"ResetThenBackgroundAgain", 15, 1, 1, 7,
+                                 "\x1b[0m\x1b[34m\x1b[47m"},
+                      ColourCase{"BoldStays", 12, 0, 9, 0, "\x1b[34m"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(SetColourTest, ABrightBackgroundIsSentEveryTime) {
-  EXPECT_THAT(SendsOf([](DoorKit& kit) {
-                kit.SetColour(7, 9);
-                kit.SetColour(7, 9);
-              }),
-              ElementsAre("\x1b[44m", "\x1b[44m"));
+  EXPECT_EQ(SentBy([](DoorKit& kit) {
+              kit.SetColour(7, 9);
+              kit.SetColour(7, 9);
+            }),
+            "\x1b[44m\x1b[44m");
 }
 
 TEST(SetColourTest, AfterClearScreenLightGreyOnBlackSendsNothing) {
-  EXPECT_THAT(SendsOf([](DoorKit& kit) {
-                kit.SetColour(14, 1);
-                kit.ClearScreen();
-                kit.SetColour(7, 0);
-              }),
-              ElementsAre("\x1b[1m", "\x1b[33m", "\x1b[44m", "\x1b[0m\x1b[2J\x1b[H"));
+  EXPECT_EQ(SentBy([](DoorKit& kit) {
+              kit.SetColour(14, 1);
+              kit.ClearScreen();
+              kit.SetColour(7, 0);
+            }),
+            "\x1b[1m\x1b[33m\x1b[44m\x1b[0m\x1b[2J\x1b[H");
 }
 
-TEST(ScreenCodesTest, CursorToAndClearScreenAreOneSendEach) {
+TEST(ScreenCodesTest, CursorToSendsTheRowAndColumnTheCallerGetsAndTheMirrorStopsAtItsWindow) {
   int row = 0, column = 0;
-  std::vector<std::string> sends = SendsOf([&](DoorKit& kit) {
+  const std::string sent = SentBy([&](DoorKit& kit) {
     kit.CursorTo(8, 37);
     kit.CursorTo(25, 1);  // the caller's cursor goes there; the mirror stops at row 23
     row = kit.emulator().row();
     column = kit.emulator().column();
   });
-  EXPECT_THAT(sends, ElementsAre("\x1b[8;37H", "\x1b[25;1H"));
+  EXPECT_EQ(sent, "\x1b[8;37H\x1b[25;1H");
   EXPECT_EQ(row, 23);
   EXPECT_EQ(column, 1);
 }
 
-TEST(OutputPathTest, EachPrintIsOneSend) {
-  EXPECT_THAT(SendsOf([](DoorKit& kit) {
-                kit.PrintLine("");
-                kit.PrintLine("Hello");
-                kit.EraseBack(0);
-                kit.EraseBack(-1);
-                kit.EraseBack(3);
-                kit.NewLines(2);
-                kit.NewLines(0);
-                kit.PrintText("");
-                kit.RemoteBell();
-              }),
-              ElementsAre("\r\n", "Hello\r\n", "\b \b", "\b \b", "\b \b", "\r\n", "\r\n", "\a"));
+TEST(OutputPathTest, WhatIsPrintedBeforeAWaitGoesInOneSendInItsOrder) {
+  CallHarness call;
+  call.Caller("k");
+  std::vector<std::string> sends;
+  call.RunKit([&](DoorKit& kit) {
+    call.ClearSent();
+    kit.PrintLine("");
+    kit.PrintLine("Hello");
+    kit.EraseBack(0);
+    kit.EraseBack(-1);
+    kit.EraseBack(3);
+    kit.NewLines(2);
+    kit.NewLines(0);
+    kit.PrintText("");
+    kit.RemoteBell();
+    EXPECT_THAT(call.sends(), IsEmpty()) << "nothing goes while the door goes on printing";
+    kit.ReadKey();
+    sends = call.sends();
+  });
+  EXPECT_THAT(sends, ElementsAre("\r\nHello\r\n\b \b\b \b\b \b\r\n\r\n\a"));
+}
+
+TEST(OutputPathTest, OutputThatWouldPassTheGatheringSizeGoesAtOnceInPiecesThatHoldIt) {
+  constexpr size_t kSize = serial::SerialDriver::kGatherBytes;
+  CallHarness call;
+  std::string printed;
+  std::vector<std::string> sends_while_printing;
+  call.RunKit([&](DoorKit& kit) {
+    call.ClearSent();
+    // 3,000 prints of 7 to 11 bytes, as a long list is printed, and no wait among them.
+    for (int i = 0; i < 3000; ++i) {
+      const std::string line = std::to_string(i * 37) + ".\r\n";
+      kit.PrintText(line);
+      printed += line;
+    }
+    // A text longer than the size goes whole, after what was gathered before it.
+    const std::string long_text(kSize + 100, 'L');
+    kit.PrintText(long_text);
+    printed += long_text;
+    kit.PrintText("tail");
+    printed += "tail";
+    sends_while_printing = call.sends();
+    kit.FlushOutput();
+  });
+  std::string joined;
+  for (const std::string& send : sends_while_printing) joined += send;
+  EXPECT_TRUE(joined == printed.substr(0, printed.size() - 4))
+      << "everything but the last print has gone, in order";
+  EXPECT_TRUE(call.sent().substr(0, printed.size()) == printed);
+  ASSERT_GE(sends_while_printing.size(), 3u);
+  EXPECT_EQ(sends_while_printing.back(), std::string(kSize + 100, 'L'));
+  for (size_t i = 0; i + 2 < sends_while_printing.size(); ++i) {
+    // Each piece held as much as the size let it: the next print would not have fitted.
+    EXPECT_LE(sends_while_printing[i].size(), kSize) << "piece " << i;
+    EXPECT_GT(sends_while_printing[i].size(), kSize - 12) << "piece " << i;
+  }
 }
 
 TEST(OutputPathTest, BytesGoOutUnchangedAndShowAsGlyphsLocally) {
