@@ -1,7 +1,8 @@
 // Every timed pause of the door's own program, each met by a caller hanging up, by SIGTERM
 // and by SIGHUP while it runs: the door ends within a second of the hang-up (the kit's
 // second of "No Carrier" included) and within a tenth of a second of either signal, with
-// exit status 0, and what the pause followed is on the disk whole.
+// exit status 0, and what the pause followed is on the disk whole. The kit's own delays on
+// the way out end at a signal too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -234,6 +236,43 @@ TEST_P(DoorPauses, AHangUpOrASignalEndsTheCallAtOnceWithNothingHalfWritten) {
         << ::testing::PrintToString(door.received().substr(door.received().size() - 80));
   }
   pause.check(home);
+}
+
+// The kit's own delays on the way out: DTR held low for three seconds after the time
+// limit, and the second of "No Carrier" after a hang-up. A signal ends either at once.
+TEST(DoorDelays, ASignalEndsTheKitsDelaysOnTheWayOutAtOnce) {
+  struct DelayCase {
+    const char* name;
+    int minutes;
+    int signal_number;
+  };
+  for (const DelayCase& c :
+       {DelayCase{"time limit, SIGTERM", 0, SIGTERM}, DelayCase{"time limit, SIGHUP", 0, SIGHUP},
+        DelayCase{"hang-up, SIGTERM", 60, SIGTERM}}) {
+    SCOPED_TRACE(c.name);
+    TempDirectory home;
+    testing::MakeConfiguredHome(home, fs::path(HGP_SOURCE_DIR) / "screens", c.minutes);
+    testing::DoorStart start;
+    start.program = HGP_PROGRAM;
+    start.arguments = {"--home=" + home.str(), "DOOR.SYS"};
+    DoorProcess door = DoorProcess::Start(start);
+    if (c.minutes == 0) {
+      ASSERT_TRUE(door.ReadUntil("**** Time Limit Exceeded. Call Back Tomorrow ****\r\n\r\n"))
+          << door.received() << door.ErrorOutput();
+    } else {
+      ASSERT_TRUE(door.ReadUntil("Enter: ")) << door.received() << door.ErrorOutput();
+      door.HangUp();
+      std::this_thread::sleep_for(200ms);  // into the notice's second
+    }
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, door.pid(), 0));
+    ASSERT_GE(pidfd, 0);
+    const Clock::time_point when = Clock::now();
+    ASSERT_EQ(kill(door.pid(), c.signal_number), 0);
+    const auto took = TimeToEnd(pidfd, when);
+    close(pidfd);
+    EXPECT_EQ(door.WaitForExit(1s), 0) << door.ErrorOutput();
+    EXPECT_LT(took.count(), 100.0 + kWayOutAllowanceMs);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPause, DoorPauses, ::testing::ValuesIn(AllEndings()),

@@ -87,8 +87,9 @@ class DoorKit final : private CallWatch {
   // between polls, so it never spins, and acts on a lost carrier and on signals.
   std::string PollKey();
   // A pause of `seconds` that a key on the local keyboard ends early (the key stays).
-  // The line and the signals are watched meanwhile: a hang-up, SIGHUP or SIGTERM ends the
-  // call at once; what the caller types waits in the line for after the pause.
+  // The line and the signals are watched meanwhile, as at a key wait: a hang-up ends the
+  // call (after the kit's second of "No Carrier"), SIGHUP and SIGTERM end it at once; what
+  // the caller types waits in the line for after the pause.
   void Pause(int seconds);
   // Sends what the door has printed and not sent yet, and waits (the watchdogs running)
   // until the line has taken it. Every wait of the kit does this first, so a screen never
