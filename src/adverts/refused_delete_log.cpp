@@ -8,6 +8,9 @@ std::string RefusedDeleteLine(std::string_view caller_name, const platform::Date
 }
 
 void LogRefusedDelete(call::DoorCall& call) {
+  // Another node's lock may keep the door waiting here, outside the kit's waits: the
+  // caller has what was printed so far meanwhile.
+  call.kit.FlushOutput();
   const std::string log = call.door_path + "\\!BADPASS.LOG";
   if (!call.files.AppendLine(log, RefusedDeleteLine(call.caller.CallerName, call.wall_clock.Now()),
                              kLogLockWait)) {
