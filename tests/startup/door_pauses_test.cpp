@@ -3,10 +3,12 @@
 // second of "No Carrier" included) and within a tenth of a second of either signal, with
 // exit status 0, and what the pause followed is on the disk whole. The kit's own delays on
 // the way out end at a signal too.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -273,6 +275,36 @@ TEST(DoorDelays, ASignalEndsTheKitsDelaysOnTheWayOutAtOnce) {
     EXPECT_EQ(door.WaitForExit(1s), 0) << door.ErrorOutput();
     EXPECT_LT(took.count(), 100.0 + kWayOutAllowanceMs);
   }
+}
+
+// A wait outside the kit's: the refused-delete log locked by another node. The caller has
+// the end of the answer the door is acting on while the door waits for the lock.
+TEST(DoorDelays, TheWaitForALockedLogBeginsWithWhatWasPrintedOnTheLine) {
+  TempDirectory home;
+  testing::MakeConfiguredHome(home, fs::path(HGP_SOURCE_DIR) / "screens");
+  home.Write("HGPAREAS.CFG", "For Sale\r\n");
+  home.Write("ADDS/_001_001.ADD", kOthersAdvert);
+  home.Write("!BADPASS.LOG", "");
+  const int holder = open((home.path() / "!BADPASS.LOG").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  testing::DoorStart start;
+  start.program = HGP_PROGRAM;
+  start.arguments = {"--home=" + home.str(), "DOOR.SYS"};
+  DoorProcess door = DoorProcess::Start(start);
+  for (const auto& [wait_for, type] :
+       ToMenuThen({{"", "d"}, {"Select Area: ", "1\r"}, {kNumberQuestion, "1\r"}})) {
+    ASSERT_TRUE(door.ReadUntil(wait_for)) << wait_for << ": " << door.received();
+    door.Send(type);
+  }
+  door.Mark();
+  EXPECT_TRUE(door.ReadUntil("1\x1b[1m\x1b[33m\r\n", 2s))
+      << "the answer's end still held: " << ::testing::PrintToString(door.received());
+  EXPECT_FALSE(door.ReadUntil(kDenied, 300ms)) << "the refusal waits for the log";
+  close(holder);
+  EXPECT_TRUE(door.ReadUntil(kDenied, 5s)) << door.received();
+  RefusalLoggedWhole(home);
+  kill(door.pid(), SIGTERM);
+  EXPECT_EQ(door.WaitForExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPause, DoorPauses, ::testing::ValuesIn(AllEndings()),
