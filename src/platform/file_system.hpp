@@ -21,6 +21,7 @@ struct EntryInfo {
   // spelt in another case). Both 0 when nothing is there.
   uint64_t device = 0;
   uint64_t inode = 0;
+  std::chrono::system_clock::time_point modified{};
 };
 
 enum class WriteMode { kTruncate, kAppend, kCreateNew };
@@ -53,6 +54,18 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual int Stat(const std::string& path, EntryInfo& info) = 0;
   virtual int ListDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+  // Each entry of the directory but "." and "..", handed to `visit` as it is read (so a
+  // directory of thousands is never held whole), with the kind the directory itself
+  // records for it: a symbolic link is kOther whatever it leads to, and kNone means the
+  // file system records no kind (then only a look at the entry tells).
+  virtual int VisitDirectory(
+      const std::string& path,
+      const std::function<void(std::string_view name, EntryKind kind)>& visit) {
+    std::vector<std::string> names;
+    const int error = ListDirectory(path, names);
+    for (const std::string& name : names) visit(name, EntryKind::kNone);
+    return error;
+  }
   // The first `limit` bytes of a regular file; what lies beyond is never read.
   virtual int ReadFile(const std::string& path, std::string& contents, size_t limit) = 0;
   // The same bytes handed to `take` in order, piece by piece as they are read, so that
@@ -65,6 +78,9 @@ class FileSystem {
     if (error == 0 && !contents.empty()) take(contents);
     return error;
   }
+  // ReadFile for an entry that must be a regular file itself: a symbolic link as the
+  // last component is refused with ELOOP, never followed.
+  virtual int ReadEntry(const std::string& path, std::string& contents, size_t limit) = 0;
   // A regular file, made when missing (but for kCreateNew, which wants it missing).
   virtual int Open(const std::string& path, WriteMode mode,
                    std::unique_ptr<FileHandle>& handle) = 0;
@@ -77,6 +93,10 @@ class FileSystem {
   // when anything has that name already.
   virtual int Link(const std::string& existing, const std::string& new_path) = 0;
   virtual int Remove(const std::string& path) = 0;
+  // Takes the entry at `path` out of its name and gives it a name of its own in the same
+  // directory, in one step, as CreateTemporary names its files; its new host path in
+  // `private_path`. ENOENT, changing nothing, when nothing has the name.
+  virtual int RenameAside(const std::string& path, std::string& private_path) = 0;
   virtual int MakeDirectory(const std::string& path) = 0;
   // 0 when the directory can be entered (exists, is a directory, may be searched).
   virtual int CheckDirectory(const std::string& path) = 0;

@@ -213,6 +213,16 @@ class TemporaryFile {
 Creation Files::CreateWhole(std::string_view path, std::string_view contents) {
   const ResolvedPath resolved = Resolve(path);
   if (!resolved.directory_exists) throw FailureAt(ENOENT, resolved);
+  return CreateWholeAt(resolved, contents);
+}
+
+Creation Files::CreateWholeAt(const std::string& host_path, std::string_view contents) {
+  ResolvedPath resolved;
+  resolved.host = host_path;
+  return CreateWholeAt(resolved, contents);
+}
+
+Creation Files::CreateWholeAt(const ResolvedPath& resolved, std::string_view contents) {
   std::string temporary_path;
   std::unique_ptr<FileHandle> handle;
   if (const int error =

@@ -92,6 +92,9 @@ class Files {
   // is removed whatever happens. Failures, with nothing left behind: 76 the directory
   // missing, 70 a directory the door may not write, 61 a full disk, and the errno map.
   Creation CreateWhole(std::string_view path, std::string_view contents);
+  // The same for a host path found before: nothing is looked up on the way, so a name
+  // that is not there yet costs no look at its directory.
+  Creation CreateWholeAt(const std::string& host_path, std::string_view contents);
   // Adds `text` and CR LF at the end of the file (made when missing), whole or not at
   // all. The line goes in one write to a descriptor opened for appending, under the
   // file's lock (waited for at most `lock_wait`), so no other node's line lands inside
@@ -107,9 +110,13 @@ class Files {
   void MakeDirectory(std::string_view path);
   void ChangeDirectory(std::string_view path);
   const std::string& CurrentDirectory() const { return current_directory_; }
+  // The host file system these services work on, for the services of this layer that
+  // take host paths found through them (record_directory.hpp).
+  FileSystem& host() const { return host_; }
 
  private:
   ResolvedPath Resolve(std::string_view path) const;
+  Creation CreateWholeAt(const ResolvedPath& resolved, std::string_view contents);
   // Resolve for a path whose RememberedHostPath has just failed to open with `error`.
   ResolvedPath ResolveAfter(std::string_view path, int error) const;
 

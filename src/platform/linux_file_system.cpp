@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -72,14 +73,23 @@ ssize_t ReadRetried(int descriptor, char* into, size_t size) {
 // effects of its own); O_NONBLOCK keeps open() from waiting on a FIFO that took its
 // place meanwhile, and is taken off again once the file is known to be regular. Its size
 // when opened goes in `size`, when given.
-int OpenRegularFile(const std::string& path, int flags, int& error, uint64_t* size = nullptr) {
+// With `last_link` kRefused a symbolic link as the last component is no regular file
+// either (ELOOP): it is looked at with lstat and opened with O_NOFOLLOW.
+enum class LastLink { kFollowed, kRefused };
+int OpenRegularFile(const std::string& path, int flags, int& error, uint64_t* size = nullptr,
+                    LastLink last_link = LastLink::kFollowed) {
+  const bool refuse_link = last_link == LastLink::kRefused;
+  if (refuse_link) flags |= O_NOFOLLOW;
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
+  if ((refuse_link ? ::lstat(path.c_str(), &status) : ::stat(path.c_str(), &status)) != 0) {
     // Nothing there, and nothing to be made: open() could only say the same.
     if ((flags & O_CREAT) == 0 && (errno == ENOENT || errno == ENOTDIR)) {
       error = errno;
       return -1;
     }
+  } else if (S_ISLNK(status.st_mode)) {
+    error = ELOOP;
+    return -1;
   } else if (!S_ISREG(status.st_mode)) {
     error = S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
     return -1;
@@ -216,6 +226,10 @@ int LinuxFileSystem::Stat(const std::string& path, EntryInfo& info) {
   info.size = static_cast<uint64_t>(status.st_size);
   info.device = static_cast<uint64_t>(status.st_dev);
   info.inode = static_cast<uint64_t>(status.st_ino);
+  info.modified = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(
+          std::chrono::seconds(status.st_mtim.tv_sec) +
+          std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
   return 0;
 }
 
@@ -238,11 +252,49 @@ int LinuxFileSystem::ListDirectory(const std::string& path, std::vector<std::str
   return error;
 }
 
-int LinuxFileSystem::ReadFile(const std::string& path, std::string& contents, size_t limit) {
+int LinuxFileSystem::VisitDirectory(
+    const std::string& path,
+    const std::function<void(std::string_view name, EntryKind kind)>& visit) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return errno;
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    EntryKind kind = EntryKind::kOther;
+    switch (entry->d_type) {
+      case DT_REG:
+        kind = EntryKind::kFile;
+        break;
+      case DT_DIR:
+        kind = EntryKind::kDirectory;
+        break;
+      case DT_UNKNOWN:
+        kind = EntryKind::kNone;
+        break;
+      default:  // links, FIFOs, devices, sockets
+        break;
+    }
+    visit(entry->d_name, kind);
+  }
+  ::closedir(directory);
+  return error;
+}
+
+namespace {
+
+// The first `limit` bytes of the regular file at `path`.
+int ReadRegularFile(const std::string& path, std::string& contents, size_t limit,
+                    LastLink last_link) {
   contents.clear();
   int error = 0;
   uint64_t size = 0;
-  const int descriptor = OpenRegularFile(path, O_RDONLY, error, &size);
+  const int descriptor = OpenRegularFile(path, O_RDONLY, error, &size, last_link);
   if (descriptor < 0) return error;
   // Read in one piece of the size the file was found to have, and a byte more: a read
   // that stops short of what it asked for has met the end, so a file as long as it was
@@ -268,6 +320,16 @@ int LinuxFileSystem::ReadFile(const std::string& path, std::string& contents, si
   ::close(descriptor);
   contents.resize(error != 0 ? 0 : got);
   return error;
+}
+
+}  // namespace
+
+int LinuxFileSystem::ReadFile(const std::string& path, std::string& contents, size_t limit) {
+  return ReadRegularFile(path, contents, limit, LastLink::kFollowed);
+}
+
+int LinuxFileSystem::ReadEntry(const std::string& path, std::string& contents, size_t limit) {
+  return ReadRegularFile(path, contents, limit, LastLink::kRefused);
 }
 
 int LinuxFileSystem::ReadFilePieces(const std::string& path, size_t limit,
@@ -328,16 +390,25 @@ int LinuxFileSystem::Open(const std::string& path, WriteMode mode,
   return 0;
 }
 
+namespace {
+
+// A name in `directory` that no other process is given: the door's pid, a count of its
+// own and a random number. The door never reads a name of this form as one of its files.
+std::string PrivateName(const std::string& directory) {
+  static std::atomic<uint64_t> made{0};
+  static std::random_device random;
+  return directory + (directory.ends_with('/') ? "" : "/") + ".hgp-" + std::to_string(::getpid()) +
+         "-" + std::to_string(made++) + "-" + std::to_string(random()) + ".tmp";
+}
+
+}  // namespace
+
 int LinuxFileSystem::CreateTemporary(const std::string& directory, std::string& path,
                                      std::unique_ptr<FileHandle>& handle) {
   handle.reset();
-  static std::atomic<uint64_t> made{0};
-  std::random_device random;
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    path = directory + (directory.ends_with('/') ? "" : "/") + ".hgp-" +
-           std::to_string(::getpid()) + "-" + std::to_string(made++) + "-" +
-           std::to_string(random()) + ".tmp";
+    path = PrivateName(directory);
     const int descriptor = OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL, error);
     if (descriptor >= 0) {
       handle = std::make_unique<LinuxFileHandle>(descriptor);
@@ -357,6 +428,13 @@ int LinuxFileSystem::Link(const std::string& existing, const std::string& new_pa
 
 int LinuxFileSystem::Remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int LinuxFileSystem::RenameAside(const std::string& path, std::string& private_path) {
+  const size_t slash = path.rfind('/');
+  private_path =
+      PrivateName(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash)));
+  return ::rename(path.c_str(), private_path.c_str()) == 0 ? 0 : errno;
 }
 
 int LinuxFileSystem::MakeDirectory(const std::string& path) {

@@ -10,9 +10,15 @@ class LinuxFileSystem : public FileSystem {
  public:
   int Stat(const std::string& path, EntryInfo& info) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  // The kinds are readdir's d_type.
+  int VisitDirectory(
+      const std::string& path,
+      const std::function<void(std::string_view name, EntryKind kind)>& visit) override;
   // A directory gives EISDIR, as DOS refused to open one as a file; a FIFO, a device or
   // a socket gives kNotRegularFile, without waiting and without reading it.
   int ReadFile(const std::string& path, std::string& contents, size_t limit) override;
+  // As ReadFile, the entry looked at with lstat and opened with O_NOFOLLOW.
+  int ReadEntry(const std::string& path, std::string& contents, size_t limit) override;
   // In pieces of 64 KB, through one buffer.
   int ReadFilePieces(const std::string& path, size_t limit,
                      const std::function<void(std::string_view)>& take) override;
@@ -28,6 +34,9 @@ class LinuxFileSystem : public FileSystem {
   // though it was made: the link count of `existing` tells (open(2) on O_EXCL).
   int Link(const std::string& existing, const std::string& new_path) override;
   int Remove(const std::string& path) override;
+  // rename(2) to a name made as CreateTemporary makes its names, which no other process
+  // is given, so nothing is replaced.
+  int RenameAside(const std::string& path, std::string& private_path) override;
   int MakeDirectory(const std::string& path) override;
   int CheckDirectory(const std::string& path) override;
 };

@@ -348,7 +348,13 @@ class RegistryReadFails final : public platform::FileSystem {
   int Link(const std::string& existing, const std::string& new_path) override {
     return real_.Link(existing, new_path);
   }
+  int ReadEntry(const std::string& path, std::string& contents, size_t limit) override {
+    return real_.ReadEntry(path, contents, limit);
+  }
   int Remove(const std::string& path) override { return real_.Remove(path); }
+  int RenameAside(const std::string& path, std::string& private_path) override {
+    return real_.RenameAside(path, private_path);
+  }
   int MakeDirectory(const std::string& path) override { return real_.MakeDirectory(path); }
   int CheckDirectory(const std::string& path) override { return real_.CheckDirectory(path); }
 

@@ -125,6 +125,17 @@ void MemoryFileSystem::AddFile(const std::string& path, const std::string& bytes
   nodes_[normal] = NewNode(EntryKind::kFile, bytes);
 }
 
+void MemoryFileSystem::AddOther(const std::string& path) {
+  const std::string normal = Normalise(path);
+  AddDirectory(ParentOf(normal));
+  nodes_[normal] = NewNode(EntryKind::kOther, "");
+}
+
+void MemoryFileSystem::SetModified(const std::string& path,
+                                   std::chrono::system_clock::time_point when) {
+  nodes_.at(Normalise(path))->modified = when;
+}
+
 void MemoryFileSystem::SetReadOnly(const std::string& path, bool read_only) {
   nodes_.at(Normalise(path))->read_only = read_only;
 }
@@ -196,6 +207,7 @@ int MemoryFileSystem::Stat(const std::string& path, EntryInfo& info) {
   info.size = node->bytes.size();
   info.device = 1;
   info.inode = node->serial + 1;
+  info.modified = node->modified;
   return 0;
 }
 
@@ -218,6 +230,17 @@ int MemoryFileSystem::ListDirectory(const std::string& path, std::vector<std::st
   return 0;
 }
 
+int MemoryFileSystem::VisitDirectory(
+    const std::string& path, const std::function<void(std::string_view, EntryKind)>& visit) {
+  std::vector<std::string> names;
+  if (int error = ListDirectory(path, names); error != 0) return error;
+  const std::string normal = Normalise(path);
+  for (const std::string& name : names) {
+    visit(name, nodes_.at(Normalise(normal + "/" + name))->kind);
+  }
+  return 0;
+}
+
 int MemoryFileSystem::ReadFile(const std::string& path, std::string& contents, size_t limit) {
   contents.clear();
   if (int error = Injected(path, FileOperation::kReadFile); error != 0) return error;
@@ -225,8 +248,13 @@ int MemoryFileSystem::ReadFile(const std::string& path, std::string& contents, s
   auto node = Find(path, error);
   if (!node) return error;
   if (node->kind == EntryKind::kDirectory) return EISDIR;
+  if (node->kind == EntryKind::kOther) return platform::kNotRegularFile;
   contents = node->bytes.substr(0, limit);
   return 0;
+}
+
+int MemoryFileSystem::ReadEntry(const std::string& path, std::string& contents, size_t limit) {
+  return ReadFile(path, contents, limit);
 }
 
 int MemoryFileSystem::Open(const std::string& path, WriteMode mode,
@@ -295,6 +323,24 @@ int MemoryFileSystem::Remove(const std::string& path) {
   if (node->kind == EntryKind::kDirectory) return EISDIR;
   if (nodes_.at(ParentOf(normal))->read_only) return EACCES;
   nodes_.erase(normal);  // an open handle keeps writing into the removed file, as on Linux
+  return 0;
+}
+
+int MemoryFileSystem::RenameAside(const std::string& path, std::string& private_path) {
+  if (int error = Injected(path, FileOperation::kRenameAside); error != 0) return error;
+  const std::string normal = Normalise(path);
+  int error = 0;
+  auto node = Find(normal, error);
+  if (!node) return error;
+  if (node->kind == EntryKind::kDirectory) return EISDIR;  // its entries would stay behind
+  const std::string directory = ParentOf(normal);
+  if (nodes_.at(directory)->read_only) return EACCES;
+  do {
+    private_path =
+        (directory == "/" ? "" : directory) + "/.tmp-" + std::to_string(++temporaries_made_);
+  } while (nodes_.count(private_path) != 0);
+  nodes_.erase(normal);
+  nodes_[private_path] = node;
   return 0;
 }
 

@@ -2,11 +2,14 @@
 // compared by their bytes as Linux does, a read-only flag, and failures injected on cue.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.hpp"
@@ -22,6 +25,7 @@ enum class FileOperation {
   kCreateTemporary,  // on the directory's path
   kLink,             // on the new name's path
   kRemove,
+  kRenameAside,
   kMakeDirectory,
   kCheckDirectory,
   kWrite,
@@ -38,6 +42,11 @@ class MemoryFileSystem : public platform::FileSystem {
   // Both make the directories on the way. Paths are absolute host paths.
   void AddDirectory(const std::string& path);
   void AddFile(const std::string& path, const std::string& bytes);
+  // Something that is neither a file nor a directory, as a FIFO or a device is: listed
+  // as kOther, and refused with kNotRegularFile by every read.
+  void AddOther(const std::string& path);
+  // When the file was last written (the moment it was made, unless a test says).
+  void SetModified(const std::string& path, std::chrono::system_clock::time_point when);
   // A read-only file refuses to be written; a read-only directory refuses new entries
   // and removals in it (EACCES), as a Linux directory without write permission does.
   void SetReadOnly(const std::string& path, bool read_only = true);
@@ -62,7 +71,12 @@ class MemoryFileSystem : public platform::FileSystem {
 
   int Stat(const std::string& path, platform::EntryInfo& info) override;
   int ListDirectory(const std::string& path, std::vector<std::string>& names) override;
+  int VisitDirectory(
+      const std::string& path,
+      const std::function<void(std::string_view name, platform::EntryKind kind)>& visit) override;
   int ReadFile(const std::string& path, std::string& contents, size_t limit) override;
+  // There are no links here: as ReadFile.
+  int ReadEntry(const std::string& path, std::string& contents, size_t limit) override;
   int Open(const std::string& path, platform::WriteMode mode,
            std::unique_ptr<platform::FileHandle>& handle) override;
   // Named /DIR/.tmp-N, N counting up from 1.
@@ -70,6 +84,8 @@ class MemoryFileSystem : public platform::FileSystem {
                       std::unique_ptr<platform::FileHandle>& handle) override;
   int Link(const std::string& existing, const std::string& new_path) override;
   int Remove(const std::string& path) override;
+  // Named /DIR/.tmp-N, as temporaries are; a directory is not moved (EISDIR).
+  int RenameAside(const std::string& path, std::string& private_path) override;
   int MakeDirectory(const std::string& path) override;
   int CheckDirectory(const std::string& path) override;
 
@@ -78,6 +94,7 @@ class MemoryFileSystem : public platform::FileSystem {
     std::string bytes;
     bool read_only = false;
     uint64_t serial = 0;  // creation order: directories list in it, as a real one may
+    std::chrono::system_clock::time_point modified = std::chrono::system_clock::now();
   };
 
  private:
