@@ -54,4 +54,14 @@ std::optional<AdvertRecord> ReadAdvertLines(platform::LineReader& lines) {
   return record;
 }
 
+std::string PosterOf(std::string_view bytes) {
+  platform::LineReader lines(std::string(bytes), platform::LineBreaks::kCrLfOrLf);
+  std::string line;
+  for (int read = 0; read < 3; ++read) {
+    if (lines.AtEnd()) return {};
+    line = lines.ReadLine();
+  }
+  return line;
+}
+
 }  // namespace hgp::adverts

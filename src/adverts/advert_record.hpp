@@ -36,4 +36,8 @@ std::string AdvertFileText(const AdvertRecord& record, int number);
 // lines. Up to ten description lines are read; the rest of the file is not.
 std::optional<AdvertRecord> ReadAdvertLines(platform::LineReader& lines);
 
+// Line 3 of an advert file's bytes, the poster's alias as stored (a file too short to
+// hold it names no poster: empty). What a delete judges ownership by.
+std::string PosterOf(std::string_view bytes);
+
 }  // namespace hgp::adverts

@@ -1,7 +1,11 @@
 #include "adverts/advert_store.hpp"
 
-#include "call/probe_file.hpp"
+#include <algorithm>
+#include <tuple>
+
+#include "call/record_numbers.hpp"
 #include "platform/text.hpp"
+#include "platform/text_numbers.hpp"
 
 namespace hgp::adverts {
 
@@ -9,9 +13,22 @@ namespace {
 
 // An advert file is about a kilobyte at most; what lies beyond this is never an advert's.
 constexpr platform::ReadLimit kAdvertLimit{64 * 1024, platform::ReadLimit::Beyond::kLeft};
+// Numbers beyond this are no advert's a door wrote (its numbers are counted from 1).
+constexpr int32_t kLargestNumber = 999'999'999;
 
 std::string NumberKey(int number) {
   return platform::ZeroPadded(std::to_string(number), 3);
+}
+
+// `bytes` with line 2, the advert's number as it was written, made `number`.
+std::string Renumbered(std::string_view bytes, int number) {
+  const size_t first_end = bytes.find('\n');
+  if (first_end == std::string_view::npos) return std::string(bytes);
+  const size_t second_end = bytes.find('\n', first_end + 1);
+  if (second_end == std::string_view::npos) return std::string(bytes);
+  const bool crlf = second_end > first_end + 1 && bytes[second_end - 1] == '\r';
+  return std::string(bytes.substr(0, first_end + 1)) + std::to_string(number) +
+         std::string(bytes.substr(crlf ? second_end - 1 : second_end));
 }
 
 }  // namespace
@@ -20,62 +37,146 @@ std::string AreaKey(int area_number) {
   return NumberKey(area_number);
 }
 
-AdvertStore::AdvertStore(platform::Files& files, std::string_view door_path)
-    : files_(files), adverts_directory_(std::string(door_path) + "\\ADDS\\") {}
+AdvertStore::AdvertStore(platform::Files& files, std::string_view door_path, StrayEntry stray)
+    : directory_(files, std::string(door_path) + "\\ADDS"), stray_(std::move(stray)) {}
 
 std::string AdvertStore::FileName(std::string_view area_key, int number) {
   return "_" + std::string(area_key) + "_" + NumberKey(number) + ".ADD";
 }
 
-std::string AdvertStore::PathOf(std::string_view file) const {
-  return adverts_directory_ + std::string(file);
+std::optional<int> AdvertStore::NumberOf(std::string_view area_key, std::string_view file) {
+  // _AAA_NNN.ADD: the area's own prefix, digits, and the extension in any case.
+  const size_t prefix = area_key.size() + 2;
+  if (file.size() <= prefix + 4 || file[0] != '_' || file.substr(1, area_key.size()) != area_key ||
+      file[prefix - 1] != '_' ||
+      !platform::SameIgnoringCase(file.substr(file.size() - 4), ".ADD")) {
+    return std::nullopt;
+  }
+  const std::string_view digits = file.substr(prefix, file.size() - prefix - 4);
+  const std::optional<int32_t> number = platform::ReadDigitsOnly(digits, kLargestNumber);
+  // Only the name FileName gives: _001_0005.ADD is no advert's.
+  if (!number || *number < 1 || NumberKey(*number) != digits) return std::nullopt;
+  return *number;
 }
 
-int AdvertStore::NextFreeNumber(std::string_view area_key, int from) {
-  call::DirectoryLook look(files_, adverts_directory_);
-  int number = from;
-  while (look.Probe(FileName(area_key, number)) == call::Presence::kPresent) ++number;
-  return number;
+AdvertStore::Listing AdvertStore::ListAll(std::string_view area_key) {
+  Listing listing;
+  directory_.List([&](std::string_view name, platform::EntryKind kind) {
+    const std::optional<int> number = NumberOf(area_key, name);
+    if (!number) return;
+    if (kind == platform::EntryKind::kFile || kind == platform::EntryKind::kNone) {
+      listing.records.push_back({*number, std::string(name)});
+    } else {
+      listing.strays.push_back(*number);
+      if (stray_) stray_(platform::JoinHostPath(directory_.host(), name));
+    }
+  });
+  // Names that differ only in case are one record to the door, as to DOS: the name it
+  // writes wins, else the first in byte order, as a path is resolved.
+  std::sort(listing.records.begin(), listing.records.end(),
+            [&](const ListedAdvert& a, const ListedAdvert& b) {
+              const bool a_own = a.name == FileName(area_key, a.number);
+              const bool b_own = b.name == FileName(area_key, b.number);
+              return std::tie(a.number, b_own, a.name) < std::tie(b.number, a_own, b.name);
+            });
+  listing.records.erase(std::unique(listing.records.begin(), listing.records.end(),
+                                    [](const ListedAdvert& a, const ListedAdvert& b) {
+                                      return a.number == b.number;
+                                    }),
+                        listing.records.end());
+  std::sort(listing.strays.begin(), listing.strays.end());
+  return listing;
 }
 
-std::optional<int> AdvertStore::NextAdvert(std::string_view area_key, int after) {
-  call::DirectoryLook look(files_, adverts_directory_);
-  for (int number = after + 1; number <= kLastBrowsedNumber; ++number) {
-    if (look.Probe(FileName(area_key, number)) == call::Presence::kPresent) return number;
+std::vector<ListedAdvert> AdvertStore::List(std::string_view area_key) {
+  return ListAll(area_key).records;
+}
+
+int AdvertStore::NextFreeNumber(std::string_view area_key) {
+  const Listing listing = ListAll(area_key);
+  return *call::LowestFreeNumber(listing.records, listing.strays, kLargestNumber);
+}
+
+int AdvertStore::Add(std::string_view area_key, const AdvertRecord& record) {
+  return SaveAs(area_key, [&](int number) { return AdvertFileText(record, number); });
+}
+
+int AdvertStore::SaveAs(std::string_view area_key,
+                        const std::function<std::string(int number)>& bytes_for) {
+  const std::optional<int> saved = call::SaveUnderLowestFree(
+      [&] { return ListAll(area_key); },
+      [&](int number) {
+        return directory_.Create(FileName(area_key, number), bytes_for(number)) ==
+               platform::Creation::kCreated;
+      },
+      kLargestNumber);
+  if (!saved) {
+    throw platform::DoorError(platform::kOverflow,
+                              "area " + std::string(area_key) + ": every advert number is taken");
+  }
+  return *saved;
+}
+
+std::optional<StoredAdvert> AdvertStore::ReadAs(std::string_view area_key,
+                                                const ListedAdvert& advert, Found& found) {
+  platform::RecordDirectory::Read read = directory_.ReadRecord(advert.name, kAdvertLimit);
+  found = read.found;
+  StoredAdvert stored{std::string(area_key), advert.number, advert.name, std::move(read.bytes), {}};
+  switch (read.found) {
+    case Found::kRecord:
+      break;
+    case Found::kMissing:
+      return std::nullopt;
+    case Found::kEmpty:
+      try {
+        Remove(stored);
+      } catch (const platform::DoorError&) {
+        // A directory that does not let it go: it is no advert all the same.
+      }
+      return std::nullopt;
+    case Found::kNotAFile:
+      if (stray_) stray_(platform::JoinHostPath(directory_.host(), advert.name));
+      return std::nullopt;
+  }
+  platform::LineReader lines(stored.bytes, platform::LineBreaks::kCrLfOrLf,
+                             platform::JoinHostPath(directory_.host(), advert.name));
+  stored.record = ReadAdvertLines(lines);
+  return stored;
+}
+
+std::optional<StoredAdvert> AdvertStore::Read(const ListedAdvert& advert) {
+  // The area is in the file's name, between its two underscores.
+  const size_t second = advert.name.find('_', 1);
+  const std::string area_key =
+      second == std::string::npos ? std::string() : advert.name.substr(1, second - 1);
+  Found found;
+  return ReadAs(area_key, advert, found);
+}
+
+std::optional<StoredAdvert> AdvertStore::Find(std::string_view area_key, int number) {
+  const std::string file = FileName(area_key, number);
+  Found found;
+  std::optional<StoredAdvert> advert = ReadAs(area_key, {number, file}, found);
+  if (advert || found != Found::kMissing) return advert;
+  for (const ListedAdvert& listed : List(area_key)) {
+    if (listed.number == number && listed.name != file) return ReadAs(area_key, listed, found);
   }
   return std::nullopt;
 }
 
-int AdvertStore::Add(std::string_view area_key, const AdvertRecord& record) {
-  for (int number = NextFreeNumber(area_key);; number = NextFreeNumber(area_key, number + 1)) {
-    // Linked into place only if the name is still free: another node may have taken the
-    // number since it was probed.
-    if (files_.CreateWhole(PathOf(FileName(area_key, number)), AdvertFileText(record, number)) ==
-        platform::Creation::kCreated) {
-      return number;
-    }
-  }
+std::optional<StoredAdvert> AdvertStore::Next(std::string_view area_key, call::RecordWalk& walk) {
+  std::optional<StoredAdvert> advert = walk.Step<StoredAdvert>(
+      [&] { return List(area_key); },
+      [&](const ListedAdvert& listed, Found& found) { return ReadAs(area_key, listed, found); });
+  if (advert) walk.Pass(advert->number);
+  return advert;
 }
 
-std::optional<AdvertRecord> AdvertStore::Read(std::string_view file) {
-  platform::LineReader lines =
-      files_.OpenForReading(PathOf(file), platform::LineBreaks::kCrLfOrLf, kAdvertLimit);
-  return ReadAdvertLines(lines);
-}
-
-std::string AdvertStore::ReadOwner(std::string_view file) {
-  platform::LineReader lines =
-      files_.OpenForReading(PathOf(file), platform::LineBreaks::kCrLfOrLf, kAdvertLimit);
-  std::string line;
-  for (int read = 0; read < 3; ++read) {
-    if (lines.AtEnd()) return {};
-    line = lines.ReadLine();
-  }
-  return line;
-}
-
-void AdvertStore::Remove(std::string_view file) {
-  files_.Delete(PathOf(file));
+Removal AdvertStore::Remove(const StoredAdvert& advert) {
+  return directory_.RemoveIfHolding(
+      advert.file, advert.bytes, kAdvertLimit, [&](const std::string& bytes) {
+        SaveAs(advert.area_key, [&](int number) { return Renumbered(bytes, number); });
+      });
 }
 
 }  // namespace hgp::adverts

@@ -56,32 +56,32 @@ call::NextScreen EndOfList(doorkit::DoorKit& kit) {
 call::NextScreen ChooseAreaToBrowseScreen(call::DoorCall& call) {
   const AreaChoice choice = SelectArea(call);
   if (choice.area_key.empty()) return choice.otherwise;
-  return call::Browse{choice.area_key, 0};
+  return call::Browse{choice.area_key, {}};
 }
 
 call::NextScreen BrowseScreen(call::DoorCall& call, const call::Browse& browse) {
   doorkit::DoorKit& kit = call.kit;
-  AdvertStore store(call.files, call.door_path);
+  AdvertStore store(call.files, call.door_path, call::TellOfStrayEntries(call, "an advert"));
   kit.ClearScreen();
   kit.PrintLine("Searching For Adverts...");
-  const std::optional<int> number = store.NextAdvert(browse.area_key, browse.position);
-  if (!number) return EndOfList(kit);
-  const std::string file = AdvertStore::FileName(browse.area_key, *number);
-  const std::optional<AdvertRecord> advert = store.Read(file);
+  call::Browse after_this = browse;
+  const std::optional<StoredAdvert> found = store.Next(browse.area_key, after_this.walk);
+  if (!found) return EndOfList(kit);
   // An advert cut short within its first six lines ends the browse.
-  if (!advert) return call::MainMenu{};
+  if (!found->record) return call::MainMenu{};
+  const AdvertRecord& advert = *found->record;
 
-  DrawAdvert(kit, *number, *advert);
-  const call::Browse after_this{browse.area_key, *number};
+  DrawAdvert(kit, found->number, advert);
   for (;;) {
     const std::string key = platform::UpperCase(kit.ReadKey());
     if (key == "R") {
-      return call::WriteMessage::ReplyToAdvert(advert->poster_number, advert->item_name,
-                                               after_this);
+      return call::WriteMessage::ReplyToAdvert(advert.poster_number, advert.item_name, after_this);
     }
     if (key == "N" || key == "\r") return after_this;
     if (key == "S" || key == "Q") return call::MainMenu{};
-    if (key == "D") return call::DeleteFromBrowse{after_this, file, advert->poster_alias};
+    if (key == "D") {
+      return call::DeleteFromBrowse{after_this, found->number, found->file, found->bytes};
+    }
     // Any other key: nothing, not even a redraw.
   }
 }

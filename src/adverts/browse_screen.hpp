@@ -10,9 +10,9 @@ namespace hgp::adverts {
 // Menu key V: an area is chosen, and browsed from its first advert.
 call::NextScreen ChooseAreaToBrowseScreen(call::DoorCall& call);
 
-// The next advert after `browse.position`, and what the caller does with it: the next one,
-// an answer to its poster, its deletion, or the menu. After the last advert (or number
-// 200), the end of the list and back to the menu.
+// The browse's next advert, and what the caller does with it: the next one, an answer to
+// its poster, its deletion, or the menu. After the last advert, the end of the list and
+// back to the menu.
 call::NextScreen BrowseScreen(call::DoorCall& call, const call::Browse& browse);
 
 }  // namespace hgp::adverts

@@ -6,7 +6,6 @@
 #include "adverts/advert_store.hpp"
 #include "adverts/area_selection.hpp"
 #include "adverts/refused_delete_log.hpp"
-#include "call/probe_file.hpp"
 #include "call/screen_file.hpp"
 #include "platform/text.hpp"
 #include "platform/text_numbers.hpp"
@@ -22,12 +21,11 @@ bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// "That Advert Was Not Found." and back to the menu.
-call::NextScreen NotFound(doorkit::DoorKit& kit) {
+// "That Advert Was Not Found.", and its pause.
+void SayNotFound(doorkit::DoorKit& kit) {
   kit.PrintLine("");
   kit.PrintLine("That Advert Was Not Found.");
   kit.Pause(4);
-  return call::MainMenu{};
 }
 
 }  // namespace
@@ -35,12 +33,24 @@ call::NextScreen NotFound(doorkit::DoorKit& kit) {
 call::NextScreen DeleteFromBrowseScreen(call::DoorCall& call, const call::DeleteFromBrowse& on) {
   doorkit::DoorKit& kit = call.kit;
   kit.SetColour(7, 0);
-  // Blanks count here: the alias and line 3 as they stand, case aside.
-  if (call.caller.SysopMode || platform::SameIgnoringCase(call.caller.Alias, on.poster_alias)) {
-    AdvertStore(call.files, call.door_path).Remove(on.advert_file);
+  AdvertStore store(call.files, call.door_path, call::TellOfStrayEntries(call, "an advert"));
+  const StoredAdvert shown{on.browse.area_key, on.advert_number, on.advert_file, on.shown, {}};
+  // Blanks count here: the alias and line 3 as they stand, case aside. What decides is the
+  // advert as it is now, which must be the one shown: another node may have deleted it
+  // since, and another advert may have its number by now.
+  if (call.caller.SysopMode || platform::SameIgnoringCase(call.caller.Alias, PosterOf(on.shown))) {
+    if (store.Remove(shown) != Removal::kRemoved) {
+      SayNotFound(kit);
+      return on.browse;
+    }
     kit.PrintLine("");
     kit.PrintLine(kDeleted);
     kit.Pause(1);
+    return on.browse;
+  }
+  const std::optional<StoredAdvert> now = store.Read({on.advert_number, on.advert_file});
+  if (!now || now->bytes != on.shown) {
+    SayNotFound(kit);
     return on.browse;
   }
   // Logged before anything is shown: a print can end the call.
@@ -65,19 +75,27 @@ call::NextScreen DeleteByNumberScreen(call::DoorCall& call) {
   const int32_t number = platform::ReadRoundedNumber(entry);
   if (number == 0) return call::MainMenu{};
   // Only digits name an advert (1, 01 and 001 the same one).
-  if (!AllDigits(entry)) return NotFound(kit);
-  AdvertStore store(call.files, call.door_path);
-  const std::string file = AdvertStore::FileName(area.area_key, number);
-  if (call::ProbeFile(call.files, store.PathOf(file)) == call::Presence::kAbsent) {
-    return NotFound(kit);
+  if (!AllDigits(entry)) {
+    SayNotFound(kit);
+    return call::MainMenu{};
+  }
+  AdvertStore store(call.files, call.door_path, call::TellOfStrayEntries(call, "an advert"));
+  const std::optional<StoredAdvert> advert = store.Find(area.area_key, number);
+  if (!advert) {
+    SayNotFound(kit);
+    return call::MainMenu{};
   }
   // Here blanks around either name do not count.
-  const std::string owner = platform::UpperCase(platform::TrimBlanks(store.ReadOwner(file)));
+  const std::string owner = platform::UpperCase(platform::TrimBlanks(PosterOf(advert->bytes)));
   const bool allowed = call.caller.SysopMode ||
                        owner == platform::UpperCase(platform::TrimBlanks(call.caller.Alias));
   // The file's part is done before anything is shown: a print can end the call.
   if (allowed) {
-    store.Remove(file);
+    // Gone or another advert since it was read a moment ago: not the one judged.
+    if (store.Remove(*advert) != Removal::kRemoved) {
+      SayNotFound(kit);
+      return call::MainMenu{};
+    }
   } else {
     LogRefusedDelete(call);
   }

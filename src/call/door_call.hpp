@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "call/caller_record.hpp"
 #include "doorkit/control/door_kit.hpp"
@@ -26,6 +28,26 @@ struct DoorCall {
   std::string sysop_name;
   bool quiet_menu = false;
   TellSysop tell_sysop = [](const std::string&) {};
+  // What the sysop has been told once already in this call (TellSysopOnce).
+  std::set<std::string> told_once = {};
 };
+
+// Tells the sysop `message` the first time `about` comes up in the call: for what every
+// browse or reading would meet again, such as an entry left in the home by hand.
+inline void TellSysopOnce(DoorCall& call, const std::string& about, const std::string& message) {
+  if (call.told_once.insert(about).second) call.tell_sysop(message);
+}
+
+// What a store is given to report an entry named like one of its records (`record`:
+// "an advert", "a message") that is no regular file: the sysop is told once a call.
+inline std::function<void(const std::string& host_path)> TellOfStrayEntries(
+    DoorCall& call, std::string_view record) {
+  return [&call, record = std::string(record)](const std::string& host_path) {
+    TellSysopOnce(call, host_path,
+                  host_path + ": named as " + record +
+                      " is, but not a regular file (a directory, a FIFO, a device or a "
+                      "symbolic link): skipped, and left as it is");
+  };
+}
 
 }  // namespace hgp::call

@@ -6,9 +6,12 @@
 // after the message answered: the writer carries where it returns to.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "call/record_walk.hpp"
 
 namespace hgp::call {
 
@@ -35,19 +38,20 @@ struct ChooseAreaToBrowse {
   bool operator==(const ChooseAreaToBrowse&) const = default;
 };
 
-// The adverts of an area, one at a time, beginning after advert number `position`
-// (0 at the start of a browse; the number of the advert last shown when it goes on).
+// The adverts of an area, one at a time, in rising order: `walk` says which the browse
+// has shown and which of those it listed it has still to show (nothing yet at its start).
 struct Browse {
   std::string area_key;  // "001": the area number padded with zeros to three digits
-  int position = 0;
+  RecordWalk walk;
   bool operator==(const Browse&) const = default;
 };
 
 // Key D at the browse: the advert on screen, and the browse to go back to afterwards.
 struct DeleteFromBrowse {
-  Browse browse;             // goes on after the advert, whether deleted or not
-  std::string advert_file;   // its file name, as the browse found it
-  std::string poster_alias;  // its line 3, as stored
+  Browse browse;  // goes on after the advert, whether deleted or not
+  int advert_number = 0;
+  std::string advert_file;  // its file name, as the listing gave it
+  std::string shown;        // the file's bytes as they were read to be shown
   bool operator==(const DeleteFromBrowse&) const = default;
 };
 
@@ -63,11 +67,22 @@ enum class MailScanOpening {
   kAfterAnswer,  // after a saved answer: nothing
 };
 
-// The caller's mailbox, from the message after number `position` (0 to 51).
+// The caller's mailbox, message by message in rising order: `walk` says where the
+// reading is (nothing yet at its start).
 struct ReadMail {
-  int position = 0;
   MailScanOpening opening = MailScanOpening::kStart;
+  RecordWalk walk;
   bool operator==(const ReadMail&) const = default;
+};
+
+// The received message an answer is written to. It stays in the mailbox while the
+// answer is written, and leaves once the answer is saved (and only while its file still
+// holds what was shown).
+struct AnsweredMessage {
+  int number = 0;     // in the caller's own mailbox
+  std::string file;   // its file name, as the listing gave it
+  std::string shown;  // the file's bytes as they were read to be shown
+  bool operator==(const AnsweredMessage&) const = default;
 };
 
 // What a message answers: an advert (from the browse) or a received message (from
@@ -81,20 +96,21 @@ struct WriteMessage {
   std::string recipient;       // the CallerNumber text the message goes to
   std::string subject_source;  // the advert's item name, or the received subject
   std::variant<Browse, ReadMail> returns_to;
+  std::optional<AnsweredMessage> answered;  // for an answer to a received message
 
   // An answer to the advert on screen: to its poster (line 4), about its item (line 5);
   // the browse goes on after it.
   static WriteMessage ReplyToAdvert(std::string poster_number, std::string item_name,
                                     Browse browse) {
     return {MessageKind::kAdvertReply, std::move(poster_number), std::move(item_name),
-            std::move(browse)};
+            std::move(browse), std::nullopt};
   }
   // An answer to the message on screen: to its sender (line 1), about its subject
   // (line 3); the reader goes on after it, saying nothing.
   static WriteMessage ReplyToMail(std::string sender_number, std::string subject,
-                                  int reader_position) {
+                                  AnsweredMessage answered, RecordWalk reader_walk) {
     return {MessageKind::kMailReply, std::move(sender_number), std::move(subject),
-            ReadMail{reader_position, MailScanOpening::kAfterAnswer}};
+            ReadMail{MailScanOpening::kAfterAnswer, std::move(reader_walk)}, std::move(answered)};
   }
   bool operator==(const WriteMessage&) const = default;
 };

@@ -3,8 +3,6 @@
 
 #include <cerrno>
 
-#include "platform/text.hpp"
-
 namespace hgp::call {
 
 using platform::DoorError;
@@ -54,22 +52,6 @@ std::optional<ProbedFile> ReadIfPresent(platform::Files& files, std::string_view
   if (ProbeFile(files, path) == Presence::kAbsent) return std::nullopt;
   file.bytes = files.ReadBytes(path, limit, file.host);
   return file;
-}
-
-DirectoryLook::DirectoryLook(platform::Files& files, std::string directory)
-    : files_(files), directory_(std::move(directory)) {
-  if (std::optional<std::vector<std::string>> names = files_.ListNames(directory_)) {
-    upper_names_.emplace();
-    for (const std::string& name : *names) upper_names_->insert(platform::UpperCase(name));
-  }
-}
-
-Presence DirectoryLook::Probe(std::string_view name) {
-  // Names are found without regard to case, as every path the door opens.
-  if (upper_names_ && !upper_names_->contains(platform::UpperCase(name))) {
-    return Presence::kAbsent;
-  }
-  return ProbeFile(files_, directory_ + std::string(name));
 }
 
 bool FEXIST(const platform::Files& files, std::string_view path) {

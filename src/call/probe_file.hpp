@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "platform/files.hpp"
 
@@ -32,25 +31,6 @@ struct ProbedFile {
 };
 std::optional<ProbedFile> ReadIfPresent(platform::Files& files, std::string_view path,
                                         platform::ReadLimit limit);
-
-// A directory's names looked at once, for a scan of numbered files (a mailbox, an advert
-// area): a name the listing does not hold is absent at no cost, and only the names it
-// holds are probed. Without it a scan of 51 or 200 numbers resolves each missing name by
-// reading the directory again, a round trip each on a network file system. Make one for
-// each scan, so what other nodes have written since the last is seen. A directory that
-// cannot be listed leaves every name to ProbeFile, with its errors.
-class DirectoryLook {
- public:
-  // `directory` is a DOS-style path ending in its separator.
-  DirectoryLook(platform::Files& files, std::string directory);
-  // As ProbeFile(files, directory + name).
-  Presence Probe(std::string_view name);
-
- private:
-  platform::Files& files_;
-  std::string directory_;
-  std::optional<std::unordered_set<std::string>> upper_names_;
-};
 
 // True when an ordinary file (never a directory) matches `path`; * and ? match any
 // names. Nothing is opened, created or changed; a missing directory is simply false.

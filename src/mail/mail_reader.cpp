@@ -71,20 +71,26 @@ call::NextScreen ReadMailScreen(call::DoorCall& call, const call::ReadMail& read
                     call.caller.CallerName + " is not one to five digits: no mailbox to read");
     return EndOfMailbox(kit);
   }
-  MailStore store(call.files, call.door_path);
-  const std::optional<int> number = store.NextMessage(*mailbox, read.position);
-  if (!number) return EndOfMailbox(kit);
+  MailStore store(call.files, call.door_path, call::TellOfStrayEntries(call, "a message"));
+  call::RecordWalk walk = read.walk;
+  const std::optional<StoredMessage> found = store.Next(*mailbox, walk);
+  if (!found) return EndOfMailbox(kit);
 
   kit.ClearScreen();
-  const MailMessage message = store.Read(*mailbox, *number);
-  ShowMessage(call, message);
+  ShowMessage(call, found->message);
   // The message stays until the caller has chosen; a call that ends here leaves it.
   const Choice choice = AskAboutMessage(kit);
-  store.Remove(*mailbox, *number);
   if (choice == Choice::kReply) {
-    return call::WriteMessage::ReplyToMail(message.sender_number, message.subject, *number);
+    // It stays while the answer is written, and leaves once the answer is saved: an
+    // answer abandoned, refused or cut off by a hang-up leaves it for the next reading.
+    walk.Pass(found->number);
+    return call::WriteMessage::ReplyToMail(
+        found->message.sender_number, found->message.subject,
+        call::AnsweredMessage{found->number, found->file, found->bytes}, std::move(walk));
   }
-  return call::ReadMail{*number, call::MailScanOpening::kAfterNext};
+  // Another message under its number by now is new mail, which the walk comes to.
+  store.Remove(*mailbox, *found);
+  return call::ReadMail{call::MailScanOpening::kAfterNext, std::move(walk)};
 }
 
 }  // namespace hgp::mail

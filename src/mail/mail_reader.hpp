@@ -8,9 +8,10 @@
 
 namespace hgp::mail {
 
-// Shows the caller's next message after `read.position` and waits for R, D, N or
-// Enter: R hands the call to the writer for an answer, the others to the next message.
-// After the last message, the end-of-mailbox screen and the main menu.
+// Shows the reading's next message and waits for R, D, N or Enter: R hands the call to
+// the writer for an answer (the message leaves once the answer is saved), the others
+// remove it and go on to the next message. After the last message, the end-of-mailbox
+// screen and the main menu.
 call::NextScreen ReadMailScreen(call::DoorCall& call, const call::ReadMail& read);
 
 }  // namespace hgp::mail

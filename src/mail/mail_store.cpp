@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
-#include "call/probe_file.hpp"
+#include "call/record_numbers.hpp"
 #include "platform/text.hpp"
+#include "platform/text_numbers.hpp"
 
 namespace hgp::mail {
 
@@ -27,6 +29,18 @@ std::string MessageFileText(const MailMessage& message) {
   return bytes;
 }
 
+MailMessage MessageIn(std::string bytes, std::string source) {
+  platform::LineReader lines(std::move(bytes), platform::LineBreaks::kCrLfOrLf, std::move(source));
+  const auto next = [&lines]() { return lines.AtEnd() ? std::string() : lines.ReadLine(); };
+  MailMessage message;
+  message.sender_number = next();
+  message.sender = next();
+  message.subject = next();
+  message.text[0] = next();
+  for (int line = 1; line < kTextLines && !lines.AtEnd(); ++line) message.text[line] = next();
+  return message;
+}
+
 }  // namespace
 
 std::optional<Mailbox> Mailbox::Of(std::string_view caller_number) {
@@ -44,58 +58,128 @@ std::string Mailbox::FileName(int message_number) const {
   return number_ + separator + std::to_string(message_number) + ".MSG";
 }
 
-MailStore::MailStore(platform::Files& files, std::string_view door_path)
-    : files_(files), directory_(std::string(door_path) + "\\MESSAGES\\") {}
-
-std::string MailStore::PathOf(const Mailbox& mailbox, int message_number) const {
-  return directory_ + mailbox.FileName(message_number);
+std::optional<int> Mailbox::NumberOf(std::string_view file) const {
+  const std::string prefix = number_ + (number_.size() > 3 ? "-" : "");
+  if (file.size() <= prefix.size() + 4 || !file.starts_with(prefix) ||
+      !platform::SameIgnoringCase(file.substr(file.size() - 4), ".MSG")) {
+    return std::nullopt;
+  }
+  const std::string_view digits = file.substr(prefix.size(), file.size() - prefix.size() - 4);
+  // Only the name FileName gives: no leading zero, so 00101.MSG is no message of 001's.
+  if (digits.empty() || digits[0] == '0') return std::nullopt;
+  const std::optional<int32_t> number = platform::ReadDigitsOnly(digits, kHighestMessageNumber);
+  if (!number) return std::nullopt;
+  return *number;
 }
 
-int MailStore::NextFreeNumber(const Mailbox& mailbox, int from) {
-  call::DirectoryLook look(files_, directory_);
-  for (int number = from; number <= kHighestMessageNumber; ++number) {
-    if (look.Probe(mailbox.FileName(number)) == call::Presence::kAbsent) return number;
-  }
-  throw platform::DoorError(platform::kOverflow,
-                            "mailbox " + mailbox.number() + ": every message number is taken");
+MailStore::MailStore(platform::Files& files, std::string_view door_path, StrayEntry stray)
+    : directory_(files, std::string(door_path) + "\\MESSAGES"), stray_(std::move(stray)) {}
+
+MailStore::Listing MailStore::ListAll(const Mailbox& mailbox) {
+  Listing listing;
+  directory_.List([&](std::string_view name, platform::EntryKind kind) {
+    const std::optional<int> number = mailbox.NumberOf(name);
+    if (!number) return;
+    if (kind == platform::EntryKind::kFile || kind == platform::EntryKind::kNone) {
+      listing.records.push_back({*number, std::string(name)});
+    } else {
+      listing.strays.push_back(*number);
+      if (stray_) stray_(platform::JoinHostPath(directory_.host(), name));
+    }
+  });
+  // Names that differ only in case are one record to the door, as to DOS: the name it
+  // writes wins, else the first in byte order, as a path is resolved.
+  std::sort(listing.records.begin(), listing.records.end(),
+            [&](const ListedMessage& a, const ListedMessage& b) {
+              const bool a_own = a.name == mailbox.FileName(a.number);
+              const bool b_own = b.name == mailbox.FileName(b.number);
+              return std::tie(a.number, b_own, a.name) < std::tie(b.number, a_own, b.name);
+            });
+  listing.records.erase(std::unique(listing.records.begin(), listing.records.end(),
+                                    [](const ListedMessage& a, const ListedMessage& b) {
+                                      return a.number == b.number;
+                                    }),
+                        listing.records.end());
+  std::sort(listing.strays.begin(), listing.strays.end());
+  return listing;
+}
+
+std::vector<ListedMessage> MailStore::List(const Mailbox& mailbox) {
+  return ListAll(mailbox).records;
+}
+
+namespace {
+
+platform::DoorError EveryNumberTaken(const Mailbox& mailbox) {
+  return platform::DoorError(platform::kOverflow,
+                             "mailbox " + mailbox.number() + ": every message number is taken");
+}
+
+}  // namespace
+
+int MailStore::NextFreeNumber(const Mailbox& mailbox) {
+  const Listing listing = ListAll(mailbox);
+  const std::optional<int> number =
+      call::LowestFreeNumber(listing.records, listing.strays, kHighestMessageNumber);
+  if (!number) throw EveryNumberTaken(mailbox);
+  return *number;
 }
 
 int MailStore::Deliver(const Mailbox& mailbox, const MailMessage& message) {
-  const std::string bytes = MessageFileText(message);
-  for (int number = NextFreeNumber(mailbox);; number = NextFreeNumber(mailbox, number + 1)) {
-    if (files_.CreateWhole(PathOf(mailbox, number), bytes) == platform::Creation::kCreated) {
-      return number;
-    }
-  }
+  return DeliverBytes(mailbox, MessageFileText(message));
 }
 
-std::optional<int> MailStore::NextMessage(const Mailbox& mailbox, int after) {
-  call::DirectoryLook look(files_, directory_);
-  for (int number = std::max(after, 0) + 1; number <= kLastReadMessage; ++number) {
-    if (look.Probe(mailbox.FileName(number)) == call::Presence::kPresent) return number;
-  }
-  return std::nullopt;
+int MailStore::DeliverBytes(const Mailbox& mailbox, std::string_view bytes) {
+  const std::optional<int> saved = call::SaveUnderLowestFree(
+      [&] { return ListAll(mailbox); },
+      [&](int number) {
+        return directory_.Create(mailbox.FileName(number), bytes) == platform::Creation::kCreated;
+      },
+      kHighestMessageNumber);
+  if (!saved) throw EveryNumberTaken(mailbox);
+  return *saved;
 }
 
-MailMessage MailStore::Read(const Mailbox& mailbox, int message_number) {
-  platform::LineReader lines = files_.OpenForReading(
-      PathOf(mailbox, message_number), platform::LineBreaks::kCrLfOrLf, kMessageFileLimit);
-  const auto next = [&lines]() { return lines.AtEnd() ? std::string() : lines.ReadLine(); };
-  MailMessage message;
-  message.sender_number = next();
-  message.sender = next();
-  message.subject = next();
-  message.text[0] = next();
-  for (int line = 1; line < kTextLines && !lines.AtEnd(); ++line) message.text[line] = next();
-  return message;
+std::optional<StoredMessage> MailStore::Read(const Mailbox& mailbox, const ListedMessage& listed) {
+  Found found;
+  return Read(mailbox, listed, found);
 }
 
-void MailStore::Remove(const Mailbox& mailbox, int message_number) {
-  try {
-    files_.Delete(PathOf(mailbox, message_number));
-  } catch (const platform::DoorError& error) {
-    if (error.number() != platform::kFileNotFound) throw;
+std::optional<StoredMessage> MailStore::Read(const Mailbox& mailbox, const ListedMessage& listed,
+                                             Found& found) {
+  platform::RecordDirectory::Read read = directory_.ReadRecord(listed.name, kMessageFileLimit);
+  found = read.found;
+  StoredMessage stored{listed.number, listed.name, std::move(read.bytes), {}};
+  switch (read.found) {
+    case Found::kRecord:
+      break;
+    case Found::kMissing:
+      return std::nullopt;
+    case Found::kEmpty:
+      try {
+        Remove(mailbox, stored);
+      } catch (const platform::DoorError&) {
+        // A directory that does not let it go: it is no message all the same.
+      }
+      return std::nullopt;
+    case Found::kNotAFile:
+      if (stray_) stray_(platform::JoinHostPath(directory_.host(), listed.name));
+      return std::nullopt;
   }
+  stored.message = MessageIn(stored.bytes, platform::JoinHostPath(directory_.host(), listed.name));
+  return stored;
+}
+
+std::optional<StoredMessage> MailStore::Next(const Mailbox& mailbox, call::RecordWalk& walk) {
+  return walk.Step<StoredMessage>(
+      [&] { return List(mailbox); },
+      [&](const ListedMessage& listed, Found& found) { return Read(mailbox, listed, found); });
+}
+
+Removal MailStore::Remove(const Mailbox& mailbox, const StoredMessage& message) {
+  return directory_.RemoveIfHolding(
+      message.file, message.bytes, kMessageFileLimit,
+      [&](const std::string& bytes) { DeliverBytes(mailbox, bytes); });
 }
 
 }  // namespace hgp::mail

@@ -65,9 +65,19 @@ call::NextScreen WriteMessageScreen(call::DoorCall& call, const call::WriteMessa
   message.subject = write.kind == call::MessageKind::kAdvertReply
                         ? doorkit::ProperName(write.subject_source)
                         : write.subject_source;
-  MailStore(call.files, call.door_path).Deliver(*recipient, message);
+  MailStore store(call.files, call.door_path, call::TellOfStrayEntries(call, "a message"));
+  store.Deliver(*recipient, message);
+  call::NextScreen back = GoingBack(write);
+  // The message answered leaves the caller's mailbox now the answer is saved.
+  const std::optional<Mailbox> own = Mailbox::Of(call.caller.CallerNumber);
+  if (write.answered && own) {
+    const call::AnsweredMessage& answered = *write.answered;
+    store.Remove(*own, {answered.number, answered.file, answered.shown, {}});
+    // A message saved under its number from now on is another, for this reading too.
+    if (auto* reading = std::get_if<call::ReadMail>(&back)) reading->walk.Unpass(answered.number);
+  }
   // Nothing confirms the saving: the call goes straight back to what was answered.
-  return GoingBack(write);
+  return back;
 }
 
 }  // namespace hgp::mail

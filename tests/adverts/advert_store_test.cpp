@@ -1,12 +1,13 @@
 // The advert files: their names and lines to the byte, the numbers a new advert takes,
-// the adverts a browse finds, and what reaches the disk when another node or a full disk
-// gets in the way.
+// the adverts a browse's walk finds, the removal, and what reaches the disk when another
+// node or a full disk gets in the way.
 #include "adverts/advert_store.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,27 @@ class Store : public ::testing::Test {
     return names;
   }
 
+  // The advert as its file is now, found as a delete by number finds it.
+  std::optional<AdvertRecord> Record(int number, std::string_view area = "001") {
+    const std::optional<StoredAdvert> advert = store_.Find(area, number);
+    if (!advert) return std::nullopt;
+    return advert->record;
+  }
+  // The numbers a whole browse of the area is shown, in order.
+  std::vector<int> Browse(std::string_view area = "001") {
+    std::vector<int> shown;
+    call::RecordWalk walk;
+    while (std::optional<StoredAdvert> advert = store_.Next(area, walk)) {
+      shown.push_back(advert->number);
+    }
+    return shown;
+  }
+
   DoorHome home_;
   platform::Files files_ = home_.FilesIn();
-  AdvertStore store_{files_, "/SRV/BBS/HGPORT"};
+  std::vector<std::string> strays_;
+  AdvertStore store_{files_, "/SRV/BBS/HGPORT",
+                     [this](const std::string& path) { strays_.push_back(path); }};
 };
 
 TEST(AdvertNames, PadAreaAndNumberToThreeDigitsAndNoFurther) {
@@ -58,6 +77,34 @@ TEST(AdvertNames, PadAreaAndNumberToThreeDigitsAndNoFurther) {
   EXPECT_EQ(AdvertStore::FileName("1234", 33), "_1234_033.ADD");
 }
 
+TEST(AdvertNames, ANameIsReadBackAsItsNumberInAnyCaseAndOnlyInTheFormItIsWritten) {
+  struct Case {
+    const char* area;
+    const char* file;
+    std::optional<int> number;
+  };
+  const Case cases[] = {
+      {"001", "_001_005.ADD", 5},
+      {"001", "_001_005.add", 5},
+      {"001", "_001_200.Add", 200},
+      {"001", "_001_1000.ADD", 1000},
+      {"1234", "_1234_033.ADD", 33},
+      {"001", "_002_005.ADD", std::nullopt},
+      {"001", "_001_05.ADD", std::nullopt},  // not padded as the door pads
+      {"001", "_001_0005.ADD", std::nullopt},
+      {"001", "_001_000.ADD", std::nullopt},
+      {"001", "_001_005.ADD.bak", std::nullopt},
+      {"001", "_001_5x5.ADD", std::nullopt},
+      {"001", "_001_.ADD", std::nullopt},
+      {"001", "_0010_005.ADD", std::nullopt},
+      {"001", "x001_005.ADD", std::nullopt},
+      {"001", "_001_99999999999.ADD", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AdvertStore::NumberOf(c.area, c.file), c.number) << c.area << " " << c.file;
+  }
+}
+
 TEST_F(Store, WritesTheAdvertsLinesUnderTheNextFreeNumber) {
   AddAdvert("_001_001.ADD");
   AddAdvert("_001_002.ADD");
@@ -69,8 +116,12 @@ TEST_F(Store, WritesTheAdvertsLinesUnderTheNextFreeNumber) {
 
 TEST_F(Store, ReadsBackWhatItWrote) {
   store_.Add("001", kSofa);
-  EXPECT_EQ(store_.Read("_001_001.ADD"), kSofa);
-  EXPECT_EQ(store_.ReadOwner("_001_001.ADD"), "JANE DOE");
+  const std::optional<StoredAdvert> advert = store_.Find("001", 1);
+  ASSERT_TRUE(advert);
+  EXPECT_EQ(advert->record, kSofa);
+  EXPECT_EQ(advert->file, "_001_001.ADD");
+  EXPECT_EQ(advert->bytes, home_.Contents("ADDS/_001_001.ADD"));
+  EXPECT_EQ(PosterOf(advert->bytes), "JANE DOE");
 }
 
 TEST_F(Store, NumbersAreTakenFromTheFirstGapAndEachAreaCountsAlone) {
@@ -80,20 +131,26 @@ TEST_F(Store, NumbersAreTakenFromTheFirstGapAndEachAreaCountsAlone) {
   AddAdvert("_002_003.ADD");
   EXPECT_EQ(store_.Add("001", kSofa), 3);
   EXPECT_EQ(store_.Add("001", kSofa), 5);
-  store_.Remove("_001_002.ADD");
+  EXPECT_EQ(store_.Remove(*store_.Find("001", 2)), Removal::kRemoved);
   EXPECT_FALSE(home_.Has("ADDS/_001_002.ADD"));
   EXPECT_EQ(store_.Add("001", kSofa), 2) << "a removed advert's number is free again";
   EXPECT_EQ(store_.Add("002", kSofa), 1);
 }
 
-TEST_F(Store, AnEmptyFileIsNoAdvertAndGivesUpItsNumber) {
+// A poster takes the lowest number the listing does not hold, without opening any file
+// to see what it holds: an empty file keeps its number until a browse or a delete meets
+// it, finds it no advert and removes it.
+TEST_F(Store, AnEmptyFileIsNoAdvertAndIsRemovedWhenMet) {
   AddAdvert("_001_001.ADD", "");
   AddAdvert("_001_002.ADD");
-  EXPECT_EQ(store_.NextFreeNumber("001"), 1);
-  EXPECT_FALSE(home_.Has("ADDS/_001_001.ADD")) << "the probe deletes it";
-  AddAdvert("_001_001.ADD", "");
+  EXPECT_EQ(store_.NextFreeNumber("001"), 3);
+  EXPECT_EQ(Browse(), std::vector<int>{2});
+  EXPECT_FALSE(home_.Has("ADDS/_001_001.ADD")) << "removed as the browse met it";
   EXPECT_EQ(store_.Add("001", kSofa), 1);
-  EXPECT_EQ(store_.Read("_001_001.ADD"), kSofa);
+  EXPECT_EQ(Record(1), kSofa);
+  AddAdvert("_001_004.ADD", "");
+  EXPECT_EQ(store_.Find("001", 4), std::nullopt);
+  EXPECT_FALSE(home_.Has("ADDS/_001_004.ADD"));
 }
 
 TEST_F(Store, ANumberAlreadyThereInAnyCaseIsNotReplaced) {
@@ -125,7 +182,7 @@ TEST(AdvertStoreRace, ANumberTakenMeanwhileIsPassedOverAndTheOtherAdvertKept) {
   AdvertStore store(files, "/HOME");
   EXPECT_EQ(store.Add("001", kSofa), 4);
   EXPECT_EQ(host.Contents("/home/ADDS/_001_002.ADD"), AdvertBy("OTHER NODE"));
-  EXPECT_EQ(store.Read("_001_004.ADD"), kSofa);
+  EXPECT_EQ(store.Find("001", 4)->record, kSofa);
   std::vector<std::string> names;
   host.ListDirectory("/home/ADDS", names);
   EXPECT_EQ(names.size(), 4u) << "no temporary file left";
@@ -160,7 +217,7 @@ TEST_F(Store, CarriageReturnsAndLineFeedsTypedIntoAFieldDoNotShiftTheLines) {
   EXPECT_EQ(home_.Contents("ADDS/_001_001.ADD"),
             "05-17-2024\r\n1\r\nJANEDOE\r\n001\r\nSofa\r\n$25\r\nBlue\r\n\r\n"
             "Collect\x01 only.\r\n");
-  const std::optional<AdvertRecord> read = store_.Read("_001_001.ADD");
+  const std::optional<AdvertRecord> read = Record(1);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->price, "$25");
   EXPECT_THAT(read->description, ElementsAre("Blue", "", "Collect\x01 only."));
@@ -170,10 +227,10 @@ TEST_F(Store, TheDescriptionEndsAtItsFirstEmptyLineAndAfterTen) {
   AdvertRecord record = kSofa;
   record.description = {"one", "two", "", "four"};
   store_.Add("001", record);
-  EXPECT_THAT(store_.Read("_001_001.ADD")->description, ElementsAre("one", "two"));
+  EXPECT_THAT(Record(1)->description, ElementsAre("one", "two"));
   record.description.assign(12, "x");
   store_.Add("001", record);
-  EXPECT_EQ(store_.Read("_001_002.ADD")->description.size(), 10u);
+  EXPECT_EQ(Record(2)->description.size(), 10u);
 }
 
 TEST_F(Store, ReadingTakesAnyFileOfAnotherCopyOfTheDoorLineByLine) {
@@ -184,7 +241,6 @@ TEST_F(Store, ReadingTakesAnyFileOfAnotherCopyOfTheDoorLineByLine) {
   };
   const std::string heading = "05-17-2024\r\n9\r\nJANE\r\n001\r\nSofa\r\n$25\r\n";
   const Case cases[] = {
-      {"empty", "", std::nullopt},
       {"ends within its heading", "05-17-2024\r\n9\r\nJANE\r\n", std::nullopt},
       {"six lines", heading, std::nullopt},
       {"a last line without its end", heading + "Blue", std::vector<std::string>{"Blue"}},
@@ -197,7 +253,10 @@ TEST_F(Store, ReadingTakesAnyFileOfAnotherCopyOfTheDoorLineByLine) {
   };
   for (const Case& c : cases) {
     home_.Add("ADDS/_001_009.ADD", c.bytes);
-    const std::optional<AdvertRecord> read = store_.Read("_001_009.ADD");
+    const std::optional<StoredAdvert> advert = store_.Find("001", 9);
+    ASSERT_TRUE(advert) << c.what;
+    EXPECT_EQ(advert->bytes, c.bytes) << c.what;
+    const std::optional<AdvertRecord>& read = advert->record;
     ASSERT_EQ(read.has_value(), c.description.has_value()) << c.what;
     if (!read) continue;
     EXPECT_EQ(read->item_name, "Sofa") << c.what;
@@ -209,26 +268,102 @@ TEST_F(Store, ReadingTakesAnyFileOfAnotherCopyOfTheDoorLineByLine) {
 TEST_F(Store, TheOwnerIsLineThreeAndAShortFileHasNone) {
   AddAdvert("_001_001.ADD", "05-17-2024\r\n1\r\n jane doe \r\n");
   AddAdvert("_001_002.ADD", "05-17-2024\r\n2\r\n");
-  EXPECT_EQ(store_.ReadOwner("_001_001.ADD"), " jane doe ");
-  EXPECT_EQ(store_.ReadOwner("_001_002.ADD"), "");
+  EXPECT_EQ(PosterOf(home_.Contents("ADDS/_001_001.ADD")), " jane doe ");
+  EXPECT_EQ(PosterOf(home_.Contents("ADDS/_001_002.ADD")), "");
 }
 
-TEST_F(Store, ABrowseFindsAdvertsInOrderUpTo200AndSkipsEmptyFiles) {
-  for (const char* name : {"_001_003.ADD", "_001_007.ADD", "_001_201.ADD", "_002_001.ADD"}) {
+TEST_F(Store, ABrowseWalksEveryAdvertOfTheAreaInRisingOrderAndSkipsEmptyFiles) {
+  for (const char* name : {"_001_003.ADD", "_001_007.ADD", "_001_200.ADD", "_001_201.add",
+                           "_001_1000.ADD", "_002_001.ADD"}) {
     AddAdvert(name);
   }
   AddAdvert("_001_005.ADD", "");
-  EXPECT_EQ(store_.NextAdvert("001", 0), 3);
-  EXPECT_EQ(store_.NextAdvert("001", 3), 7);
-  EXPECT_FALSE(home_.Has("ADDS/_001_005.ADD")) << "probed and removed on the way";
-  EXPECT_EQ(store_.NextAdvert("001", 7), std::nullopt) << "201 is never browsed";
-  EXPECT_EQ(store_.NextAdvert("003", 0), std::nullopt);
+  AddAdvert("_001_007.add", AdvertBy("SAME NUMBER"));  // to the door, the same file as 7's
+  EXPECT_EQ(Browse(), (std::vector<int>{3, 7, 200, 201, 1000}));
+  EXPECT_EQ(store_.Find("001", 7)->bytes, AdvertBy("JOHN ROE")) << "the name as the door writes it";
+  EXPECT_FALSE(home_.Has("ADDS/_001_005.ADD")) << "met on the way and removed";
+  EXPECT_EQ(Browse("003"), std::vector<int>{});
 }
 
-TEST_F(Store, ABrowseSeesAdvert200) {
-  AddAdvert("_001_200.ADD");
-  EXPECT_EQ(store_.NextAdvert("001", 0), 200);
-  EXPECT_EQ(store_.NextAdvert("001", 200), std::nullopt);
+// A directory, a FIFO or a device under an advert's name is no advert: skipped and told,
+// never an error that would end every call reaching the area.
+TEST_F(Store, EntriesThatAreNoRegularFileAreSkippedAndTold) {
+  home_.host().AddDirectory(home_.PathOf("ADDS/_001_001.ADD"));
+  home_.host().AddOther(home_.PathOf("ADDS/_001_002.ADD"));
+  AddAdvert("_001_003.ADD");
+  EXPECT_EQ(Browse(), std::vector<int>{3});
+  EXPECT_EQ(std::set<std::string>(strays_.begin(), strays_.end()),
+            (std::set<std::string>{home_.PathOf("ADDS/_001_001.ADD"),
+                                   home_.PathOf("ADDS/_001_002.ADD")}));
+  EXPECT_EQ(store_.NextFreeNumber("001"), 4) << "their numbers are not free either";
+  EXPECT_EQ(store_.Find("001", 2), std::nullopt);
+  EXPECT_TRUE(home_.Has("ADDS/_001_002.ADD"));
+}
+
+// The browse's walk meets a file another node removed after the listing: skipped as if
+// it had never been there, the area listed again for what is there now.
+class RemovedAfterListing : public testing::MemoryFileSystem {
+ public:
+  std::string removed_at_read;
+  int ReadEntry(const std::string& path, std::string& contents, size_t limit) override {
+    if (path == removed_at_read) Remove(path);
+    return MemoryFileSystem::ReadEntry(path, contents, limit);
+  }
+};
+
+TEST(AdvertStoreRace, AnAdvertGoneBetweenTheListingAndItsReadIsSkipped) {
+  RemovedAfterListing host;
+  for (int number : {1, 2, 3}) {
+    host.AddFile("/home/ADDS/" + AdvertStore::FileName("001", number), AdvertBy("JOHN ROE"));
+  }
+  host.removed_at_read = "/home/ADDS/_001_002.ADD";
+  platform::Files files(host, {}, "/home");
+  AdvertStore store(files, "/HOME");
+  call::RecordWalk walk;
+  std::vector<int> shown;
+  while (std::optional<StoredAdvert> advert = store.Next("001", walk))
+    shown.push_back(advert->number);
+  EXPECT_EQ(shown, (std::vector<int>{1, 3}));
+}
+
+// The one removal: the advert goes only while its file holds what was read of it.
+TEST_F(Store, AnAdvertIsRemovedOnlyWhileItHoldsWhatWasRead) {
+  AddAdvert("_001_001.ADD", AdvertBy("JANE DOE"));
+  const StoredAdvert read = *store_.Find("001", 1);
+  home_.Remove("ADDS/_001_001.ADD");
+  EXPECT_EQ(store_.Remove(read), Removal::kGone);
+  AddAdvert("_001_001.ADD", AdvertBy("JOHN ROE"));  // another advert took the number
+  EXPECT_EQ(store_.Remove(read), Removal::kChanged);
+  EXPECT_EQ(home_.Contents("ADDS/_001_001.ADD"), AdvertBy("JOHN ROE"));
+  EXPECT_EQ(store_.Remove(*store_.Find("001", 1)), Removal::kRemoved);
+  EXPECT_THAT(AddsNames(), ::testing::IsEmpty());
+}
+
+// The removal took an advert aside that is not the one read, and in that moment a poster
+// on another node took its number: it is saved again under the next free number.
+class NumberTakenAside : public testing::MemoryFileSystem {
+ public:
+  int RenameAside(const std::string& path, std::string& private_path) override {
+    const int error = MemoryFileSystem::RenameAside(path, private_path);
+    if (error == 0) AddFile(path, AdvertBy("THIRD"));
+    return error;
+  }
+};
+
+TEST(AdvertStoreRace, AnAdvertWhoseNumberIsTakenDuringARemovalIsSavedUnderAnother) {
+  NumberTakenAside host;
+  host.AddFile("/home/ADDS/_001_001.ADD", AdvertBy("SECOND"));
+  platform::Files files(host, {}, "/home");
+  AdvertStore store(files, "/HOME");
+  const StoredAdvert shown{"001", 1, "_001_001.ADD", AdvertBy("FIRST"), {}};
+  EXPECT_EQ(store.Remove(shown), Removal::kChanged);
+  EXPECT_EQ(host.Contents("/home/ADDS/_001_001.ADD"), AdvertBy("THIRD"));
+  // AdvertBy writes 1 on line 2: the one saved again says 2, its number now.
+  EXPECT_EQ(host.Contents("/home/ADDS/_001_002.ADD"),
+            "05-01-2024\r\n2\r\nSECOND\r\n002\r\nLamp\r\n$5\r\nWorks.\r\n");
+  std::vector<std::string> names;
+  host.ListDirectory("/home/ADDS", names);
+  EXPECT_EQ(names.size(), 2u) << "nothing left aside";
 }
 
 TEST_F(Store, NumbersGoOnPast200) {
@@ -237,19 +372,30 @@ TEST_F(Store, NumbersGoOnPast200) {
   EXPECT_TRUE(home_.Has("ADDS/_001_201.ADD"));
 }
 
-// Each browse step lists the area's directory once and reads only an advert that is
-// there: 199 missing numbers cost no look of their own (each a round trip or more on a
-// network file system).
-TEST_F(Store, ABrowseStepListsTheDirectoryOnceAndReadsOnlyTheAdvertsThere) {
-  AddAdvert("_001_150.ADD");
+// A browse lists the area once as it begins and once more at its end, however many
+// adverts it shows, and reads each advert it shows once; a post lists once and reads
+// nothing. Names in another case cost nothing more (each would be a listing of its own
+// if it were looked up by name).
+TEST_F(Store, ABrowseListsTheAreaTwiceAndAPostOnceWhateverTheCaseOfTheNames) {
+  for (int number = 1; number <= 40; ++number) {
+    std::string name = AdvertStore::FileName("001", number);
+    if (number % 2 == 0) name = "_001_" + name.substr(5, 3) + ".add";
+    AddAdvert(name);
+  }
+  for (int number = 1; number <= 200; ++number) AddAdvert(AdvertStore::FileName("002", number));
   testing::MemoryFileSystem& host = home_.host();
-  const uint64_t reads = host.Asked(testing::FileOperation::kReadFile);
-  const uint64_t listings = host.Asked(testing::FileOperation::kListDirectory);
-  EXPECT_EQ(store_.NextAdvert("001", 0), 150);
-  EXPECT_EQ(store_.NextAdvert("001", 150), std::nullopt);
-  EXPECT_EQ(host.Asked(testing::FileOperation::kReadFile) - reads, 1u);
-  EXPECT_LE(host.Asked(testing::FileOperation::kListDirectory) - listings, 8u)
-      << "two steps: a listing each, and the home's path found without regard to case";
+  const auto asked = [&host](testing::FileOperation operation) { return host.Asked(operation); };
+  const uint64_t listings = asked(testing::FileOperation::kListDirectory);
+  const uint64_t reads = asked(testing::FileOperation::kReadFile);
+  const uint64_t stats = asked(testing::FileOperation::kStat);
+  EXPECT_EQ(Browse().size(), 40u);
+  EXPECT_EQ(asked(testing::FileOperation::kListDirectory) - listings, 2u);
+  EXPECT_EQ(asked(testing::FileOperation::kReadFile) - reads, 40u);
+  EXPECT_EQ(store_.Add("001", kSofa), 41);
+  EXPECT_EQ(asked(testing::FileOperation::kListDirectory) - listings, 3u);
+  EXPECT_EQ(asked(testing::FileOperation::kReadFile) - reads, 40u);
+  EXPECT_LE(asked(testing::FileOperation::kStat) - stats, 2u)
+      << "the home found once, and nothing looked at by name";
 }
 
 }  // namespace

@@ -29,10 +29,20 @@ std::string Advert(std::string_view item, std::string_view description) {
          std::string(description);
 }
 
-std::optional<NextScreen> Browse(ScreenRig& rig, int position, std::string_view area = "001") {
+// One step of a browse of `area`, from its start or as `walk` has it.
+std::optional<NextScreen> Browse(ScreenRig& rig, std::string_view area = "001",
+                                 const call::RecordWalk& walk = {}) {
   return rig.Run([&](call::DoorCall& call) {
-    return BrowseScreen(call, call::Browse{std::string(area), position});
+    return BrowseScreen(call, call::Browse{std::string(area), walk});
   });
+}
+
+// The walk after one step that listed `listed` and showed the first of them.
+call::RecordWalk AfterShowing(std::vector<call::RecordWalk::Listed> listed) {
+  call::RecordWalk walk;
+  walk.NewListing(std::move(listed));
+  walk.Pass(walk.TakeNext()->number);
+  return walk;
 }
 
 TEST(BrowseScreen, DrawsTheAdvertWithItsBarsAndLabels) {
@@ -41,7 +51,7 @@ TEST(BrowseScreen, DrawsTheAdvertWithItsBarsAndLabels) {
                "05-17-2024\r\n3\r\nJANE DOE\r\n001\r\nSofa, Large\r\n$25 ONO\r\n"
                "Blue, three seats.\r\n\r\nCollect only.\r\n");
   rig.Types("x");
-  Browse(rig, 0);
+  Browse(rig);
   const std::string expected =
       "\x1b[0m\x1b[2J\x1b[HSearching For Adverts...\r\n"
       "\x1b[0m\x1b[2J\x1b[H\x1b[34m\x1b[47m" +
@@ -78,16 +88,18 @@ void PrintTo(const KeyCase& c, std::ostream* os) {
 
 class BrowseKeys : public ::testing::TestWithParam<KeyCase> {};
 
+const std::string kNine = Advert("Lamp", "Works.\r\n");
+
 TEST_P(BrowseKeys, HandTheAdvertOnOrLeaveTheBrowse) {
   ScreenRig rig;
-  rig.home.Add("ADDS/_004_009.ADD", Advert("Lamp", "Works.\r\n"));
+  rig.home.Add("ADDS/_004_009.ADD", kNine);
   rig.Types(GetParam().keys);
-  EXPECT_EQ(Browse(rig, 2, "004"), GetParam().next);
+  EXPECT_EQ(Browse(rig, "004"), GetParam().next);
   // Keys that do nothing draw nothing: the prompt is the last thing sent.
   EXPECT_THAT(rig.sent(), EndsWith(std::string(kPrompt) + "\x1b[0m\x1b[37m"));
 }
 
-const call::Browse kAfterNine{"004", 9};
+const call::Browse kAfterNine{"004", AfterShowing({{9, "_004_009.ADD"}})};
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BrowseKeys,
@@ -96,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"n", kAfterNine}, KeyCase{"N", kAfterNine}, KeyCase{"\r", kAfterNine},
                       KeyCase{"s", call::MainMenu{}}, KeyCase{"S", call::MainMenu{}},
                       KeyCase{"q", call::MainMenu{}}, KeyCase{"Q", call::MainMenu{}},
-                      KeyCase{"d", call::DeleteFromBrowse{kAfterNine, "_004_009.ADD", "JOHN ROE"}},
-                      KeyCase{"D", call::DeleteFromBrowse{kAfterNine, "_004_009.ADD", "JOHN ROE"}},
+                      KeyCase{"d", call::DeleteFromBrowse{kAfterNine, 9, "_004_009.ADD", kNine}},
+                      KeyCase{"D", call::DeleteFromBrowse{kAfterNine, 9, "_004_009.ADD", kNine}},
                       // Anything else is dropped, a cursor key whole.
                       KeyCase{"x \x1b[B7\x1bOPn", kAfterNine}));
 
@@ -106,7 +118,7 @@ TEST(BrowseScreen, AShortAdvertShowsOnlyItsOwnLines) {
   rig.home.Add("ADDS/_001_001.ADD", Advert("Sofa", "one\r\ntwo\r\nthree\r\n"));
   rig.home.Add("ADDS/_001_002.ADD", Advert("Lamp", "only\r\n"));
   rig.Types("n");
-  Browse(rig, 1);
+  Browse(rig, "001", AfterShowing({{1, "_001_001.ADD"}, {2, "_001_002.ADD"}}));
   EXPECT_THAT(rig.sent(), HasSubstr("Advert Information:" + std::string(61, ' ') +
                                     "\r\n\x1b[0m\x1b[37monly\r\n\r\n\x1b[1m\x1b[37m\x1b[44m" +
                                     std::string(kPrompt)));
@@ -116,7 +128,7 @@ TEST(BrowseScreen, AnAdvertOfSixLinesEndsTheBrowse) {
   ScreenRig rig;
   rig.home.Add("ADDS/_001_001.ADD", "05-17-2024\r\n1\r\nJANE\r\n001\r\nSofa\r\n$25\r\n");
   rig.home.Add("ADDS/_001_002.ADD", Advert("Lamp", "Works.\r\n"));
-  EXPECT_EQ(Browse(rig, 0), NextScreen(call::MainMenu{}));
+  EXPECT_EQ(Browse(rig), NextScreen(call::MainMenu{}));
   EXPECT_EQ(rig.sent(), "\x1b[0m\x1b[2J\x1b[HSearching For Adverts...\r\n") << "nothing more";
 }
 
@@ -124,30 +136,34 @@ TEST(BrowseScreen, AnAreaWithNoAdvertsEndsAtOnceAndAnyKeyLeaves) {
   ScreenRig rig;
   rig.home.Add("ADDS/_002_001.ADD", Advert("Lamp", "Works.\r\n"));
   rig.Types("x");
-  EXPECT_EQ(Browse(rig, 0), NextScreen(call::MainMenu{}));
+  EXPECT_EQ(Browse(rig), NextScreen(call::MainMenu{}));
   EXPECT_EQ(rig.sent(),
             "\x1b[0m\x1b[2J\x1b[HSearching For Adverts...\r\n"
             "\r\nThere Are No More Adverts/No Adverts In This Area.\r\n"
             "\x1b[36m\r\nPress Enter To Continue: \r\n");
 }
 
-TEST(BrowseScreen, AdvertsPast200AreNeverShown) {
+// Nothing saved is left unseen: 201 and beyond are shown as every other number is.
+TEST(BrowseScreen, AdvertsPast200AreShownInTheirTurn) {
   ScreenRig rig;
   rig.home.Add("ADDS/_001_200.ADD", Advert("Lamp", "Works.\r\n"));
   rig.home.Add("ADDS/_001_201.ADD", Advert("Sofa", "Blue.\r\n"));
   rig.Types("n");
-  EXPECT_EQ(Browse(rig, 0), NextScreen(call::Browse{"001", 200}));
+  const call::RecordWalk after_200 = AfterShowing({{200, "_001_200.ADD"}, {201, "_001_201.ADD"}});
+  EXPECT_EQ(Browse(rig), NextScreen(call::Browse{"001", after_200}));
   EXPECT_THAT(rig.sent(), HasSubstr("#200 <-- Advert ID Number."));
   ScreenRig next;
   next.home.Add("ADDS/_001_201.ADD", Advert("Sofa", "Blue.\r\n"));
   next.Types("\r");
-  EXPECT_EQ(Browse(next, 200), NextScreen(call::MainMenu{}));
-  EXPECT_THAT(next.sent(), HasSubstr("There Are No More Adverts"));
+  call::RecordWalk after_201 = after_200;
+  after_201.Pass(after_201.TakeNext()->number);
+  EXPECT_EQ(Browse(next, "001", after_200), NextScreen(call::Browse{"001", after_201}));
+  EXPECT_THAT(next.sent(), HasSubstr("#201 <-- Advert ID Number."));
 }
 
 TEST(BrowseScreen, TheEndOfTheListWaitsWithoutSpinningAndACallerWhoHangsUpIsLetGo) {
   ScreenRig rig;
-  EXPECT_EQ(Browse(rig, 0), std::nullopt);
+  EXPECT_EQ(Browse(rig), std::nullopt);
   EXPECT_EQ(rig.exit_reason(), doorkit::ExitReason::kCarrierLost);
 }
 

@@ -34,14 +34,18 @@ void StayOn(ScreenRig& rig) {
   for (int wait = 0; wait < 4; ++wait) rig.Types("");
 }
 
-const call::Browse kBrowse{"001", 3};
+const call::Browse kBrowse{"001", {}};
 
-std::optional<NextScreen> DeleteOnScreen(ScreenRig& rig, std::string_view line3) {
-  rig.home.Add("ADDS/_001_003.ADD", AdvertBy(line3));
+// D at the browse with advert 3 of `shown_by` on screen, its file holding `now` (the
+// same advert unless told; nothing: gone).
+std::optional<NextScreen> DeleteOnScreen(ScreenRig& rig, std::string_view shown_by,
+                                         std::optional<std::string> now = {}) {
+  const std::string shown = AdvertBy(shown_by);
+  if (!now) now = shown;
+  if (!now->empty()) rig.home.Add("ADDS/_001_003.ADD", *now);
   StayOn(rig);
   return rig.Run([&](call::DoorCall& call) {
-    return DeleteFromBrowseScreen(
-        call, call::DeleteFromBrowse{kBrowse, "_001_003.ADD", std::string(line3)});
+    return DeleteFromBrowseScreen(call, call::DeleteFromBrowse{kBrowse, 3, "_001_003.ADD", shown});
   });
 }
 
@@ -80,6 +84,37 @@ TEST(DeleteFromBrowse, ARefusalClearsTheScreenBeepsTheCallerOnlyWaitsFourSeconds
     EXPECT_EQ(rig.home.Contents("!BADPASS.LOG"),
               "Old Caller 09:00:00 05-16-2024 User Attempted To Delete Advert.\r\n" + kLogLine)
         << "one line added, the rest kept";
+  }
+}
+
+// The advert on screen was deleted on another node since, and another may have its
+// number by now: whoever presses D, nothing is deleted or logged.
+TEST(DeleteFromBrowse, AnAdvertGoneOrReplacedSinceItWasShownIsNotFound) {
+  struct Case {
+    const char* caller;
+    bool sysop;
+    std::string now;  // empty: gone
+  };
+  const Case cases[] = {
+      {"Jane Doe", false, ""},
+      {"Jane Doe", false, AdvertBy("JOHN ROE")},
+      {"Jane Doe", false, AdvertBy("JANE DOE") + "Changed.\r\n"},
+      {"John Smith", true, ""},
+      {"John Smith", true, AdvertBy("JOHN ROE")},
+      {"Ann Other", false, ""},
+      {"Ann Other", false, AdvertBy("ANN OTHER")},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.caller) + (c.now.empty() ? ", gone" : ", replaced");
+    ScreenRig rig(c.caller);
+    rig.caller.SysopMode = c.sysop;
+    EXPECT_EQ(DeleteOnScreen(rig, "JANE DOE", c.now), NextScreen(kBrowse)) << what;
+    EXPECT_EQ(rig.sent(), "\r\nThat Advert Was Not Found.\r\n") << what;
+    EXPECT_NEAR(rig.SecondsAfter("Not Found.\r\n"), 4.0, 0.1) << what;
+    if (!c.now.empty()) {
+      EXPECT_EQ(rig.home.Contents("ADDS/_001_003.ADD"), c.now) << what;
+    }
+    EXPECT_FALSE(rig.home.Has("!BADPASS.LOG")) << what;
   }
 }
 

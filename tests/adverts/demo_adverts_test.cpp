@@ -35,8 +35,9 @@ TEST(DemoAdverts, AreWholeAdvertsInListedAreasAsAPostingWritesThem) {
     const int number = std::stoi(parts[2]);
     EXPECT_GE(area, 1) << name;
     EXPECT_LE(area, area_count) << name;
-    const std::optional<AdvertRecord> advert = store.Read(name);
-    ASSERT_TRUE(advert) << name;
+    const std::optional<StoredAdvert> stored = store.Read({number, name});
+    ASSERT_TRUE(stored && stored->record) << name;
+    const std::optional<AdvertRecord>& advert = stored->record;
     // What the posting would have written, byte for byte.
     EXPECT_EQ(testing::ReadFileBytes(entry.path()), AdvertFileText(*advert, number)) << name;
     EXPECT_THAT(advert->date_posted, ::testing::MatchesRegex("[01][0-9]-[0-3][0-9]-20[0-9][0-9]"));

@@ -110,50 +110,5 @@ TEST_P(ProbeOnHost, FexistFindsFilesWithoutTouchingThem) {
   EXPECT_FALSE(host_.Exists("home/CALLINFO.BBS"));
 }
 
-// A look at a directory answers for each name as a probe of its own would.
-TEST_P(ProbeOnHost, ADirectoryLookAnswersAsTheProbeWould) {
-  host_.AddFile("home/MESSAGES/0011.msg", "001\r\n");
-  host_.AddFile("home/MESSAGES/0012.MSG", "");
-  host_.AddDirectory("home/MESSAGES/0013.MSG");
-  const auto look_at = [this](const char* directory, const char* name) {
-    return host_.RunAsOrdinaryUser([this, directory, name] {
-      Files files = MakeFiles();
-      try {
-        DirectoryLook look(files, directory);
-        return look.Probe(name) == Presence::kPresent ? kPresentCode : kAbsentCode;
-      } catch (const DoorError& error) {
-        return error.number();
-      }
-    });
-  };
-  EXPECT_EQ(look_at("MESSAGES\\", "0011.MSG"), kPresentCode) << "in another case";
-  EXPECT_EQ(look_at("MESSAGES\\", "0012.MSG"), kAbsentCode) << "empty";
-  EXPECT_FALSE(host_.Exists("home/MESSAGES/0012.MSG")) << "deleted as the probe deletes it";
-  EXPECT_EQ(look_at("MESSAGES\\", "0014.MSG"), kAbsentCode);
-  EXPECT_EQ(look_at("MESSAGES\\", "0013.MSG"), platform::kPathFileAccessError);
-  EXPECT_EQ(look_at("NOWHERE\\", "0011.MSG"), platform::kPathNotFound);
-}
-
-// A scan of 51 numbers in a directory holding none of them asks the file system for one
-// listing and nothing else: each missing name would otherwise be resolved by reading the
-// directory again, a round trip each on a network file system.
-TEST(DirectoryLook, AScanOfMissingNamesListsTheDirectoryOnceAndOpensNothing) {
-  testing::MemoryFileSystem host;
-  host.AddDirectory("/home/MESSAGES");
-  host.AddFile("/home/MESSAGES/0027.MSG", "002\r\n");
-  Files files(host, DriveMap{}, "/home");
-  DirectoryLook look(files, "MESSAGES\\");
-  const uint64_t listed = host.Asked(testing::FileOperation::kListDirectory);
-  int present = 0;
-  for (int number = 1; number <= 51; ++number) {
-    if (look.Probe("001" + std::to_string(number) + ".MSG") == Presence::kPresent) ++present;
-  }
-  EXPECT_EQ(present, 0);
-  EXPECT_EQ(host.Asked(testing::FileOperation::kListDirectory), listed);
-  EXPECT_EQ(host.Asked(testing::FileOperation::kReadFile), 0u);
-  EXPECT_EQ(look.Probe("0027.MSG"), Presence::kPresent);
-  EXPECT_EQ(host.Asked(testing::FileOperation::kReadFile), 1u) << "only a listed name is read";
-}
-
 }  // namespace
 }  // namespace hgp::call

@@ -25,8 +25,11 @@ TEST(DemoMessage, IsAWholeMessageForTheDemoCallerFromOneWhoCanBeAnswered) {
   MailStore store(files, demo.string());
   const std::optional<Mailbox> sysop = Mailbox::Of("001");  // the demo's caller
   ASSERT_TRUE(sysop);
-  ASSERT_EQ(store.NextMessage(*sysop, 0), 1);
-  const MailMessage message = store.Read(*sysop, 1);
+  call::RecordWalk walk;
+  const std::optional<StoredMessage> first = store.Next(*sysop, walk);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->number, 1);
+  const MailMessage& message = first->message;
 
   EXPECT_EQ(testing::ReadFileBytes(demo / "MESSAGES" / "0011.MSG"),
             testing::MessageFile(message.sender_number, message.sender, message.subject,

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "support/call_harness.hpp"
@@ -49,6 +50,15 @@ void AddReaderScreens(DoorHome& home) {
 NextScreen (*const kFromTheStart)(call::DoorCall&) = [](call::DoorCall& call) {
   return ReadMailScreen(call, ReadMail{});
 };
+
+// A reading's walk once a listing of the one message `number` has been made and the
+// message taken from it to be shown.
+call::RecordWalk TakenAt(int number) {
+  call::RecordWalk walk;
+  walk.NewListing({{number, "001" + std::to_string(number) + ".MSG"}});
+  walk.TakeNext();
+  return walk;
+}
 
 // ---- The scan at log-on, through whole calls ----
 
@@ -146,18 +156,49 @@ TEST(MailScan, TheMessagePromptSleepsUntilTheTimeFieldChangesWithoutSpinning) {
   EXPECT_LE(waits[1] - waits[0], 3u);
 }
 
-TEST(MailScan, AnAbandonedAnswerLeavesTheMessageRemovedAndTheMenuShown) {
-  MailCall c;
-  c.home.Add("MESSAGES/0011.MSG", MessageFile("002", "Ann Other", "Brass Bell", {"Still?"}));
-  c.home.Add("MESSAGES/0012.MSG", MessageFile("003", "Bob Roe", "Oak Table", {"Deliver?"}));
-  c.call.AfterSeeing("(N)ext Message: ").Caller("r").AfterSeeing("Line 01/10: ").Caller("\r");
-  c.call.AfterSeeing("1.41.").Caller("q");
-  EXPECT_EQ(c.Run(), ExitReason::kNormal);
-  EXPECT_FALSE(c.home.Has("MESSAGES/0011.MSG"));
-  EXPECT_TRUE(c.home.Has("MESSAGES/0012.MSG")) << "the reading ended with the abandoned answer";
-  EXPECT_FALSE(c.home.Has("MESSAGES/0021.MSG")) << "nothing written";
-  EXPECT_THAT(c.call.sent(), Not(HasSubstr("Oak Table")));
-  EXPECT_THAT(c.call.sent(), HasSubstr(kMenuPicture));
+// R keeps the message until the answer is saved: an answer abandoned, refused or cut off
+// by a hang-up leaves it in the mailbox, to be shown at the next reading.
+TEST(MailScan, AnAnswerNotSavedLeavesTheMessageForTheNextReading) {
+  struct Case {
+    const char* what;
+    std::string sender_number;
+    std::function<void(CallHarness&)> at_the_answer;
+    ExitReason ended;
+  };
+  const Case cases[] = {
+      {"abandoned", "002",
+       [](CallHarness& call) {
+         call.AfterSeeing("Line 01/10: ").Caller("\r").AfterSeeing("1.41.").Caller("q");
+       },
+       ExitReason::kNormal},
+      {"refused", "2 x",
+       [](CallHarness& call) {
+         call.AfterSeeing("Oak Table").AfterSeeing("(N)ext Message: ").Caller("n");
+         call.AfterSeeing(kScanEnd).Caller("\r").AfterSeeing("1.41.").Caller("q");
+       },
+       ExitReason::kNormal},
+      {"hung up", "002",
+       [](CallHarness& call) {
+         call.AfterSeeing("Line 01/10: ")
+             .Caller("Yes.\r")
+             .AfterSeeing("Line 02/10: ")
+             .DropCarrier();
+       },
+       ExitReason::kCarrierLost},
+  };
+  for (const Case& c : cases) {
+    MailCall m;
+    const std::string message = MessageFile(c.sender_number, "Ann Other", "Brass Bell", {"Still?"});
+    m.home.Add("MESSAGES/0011.MSG", message);
+    m.home.Add("MESSAGES/0012.MSG", MessageFile("003", "Bob Roe", "Oak Table", {"Deliver?"}));
+    m.call.AfterSeeing("(N)ext Message: ").Caller("r");
+    c.at_the_answer(m.call);
+    EXPECT_EQ(m.Run(), c.ended) << c.what;
+    ASSERT_TRUE(m.home.Has("MESSAGES/0011.MSG")) << c.what;
+    EXPECT_EQ(m.home.Contents("MESSAGES/0011.MSG"), message) << c.what;
+    EXPECT_FALSE(m.home.Has("MESSAGES/0021.MSG")) << c.what << ": nothing written";
+    EXPECT_EQ(Count(m.call.sent(), "Brass Bell"), 1u) << c.what << ": not again in this reading";
+  }
 }
 
 TEST(MailScan, ASavedAnswerGoesToTheSenderAndTheReaderGoesOnToTheNextMessage) {
@@ -212,8 +253,7 @@ TEST(MailReader, ShowsTheMessageUnderTheReadersOwnNameAndAsksWhatToDo) {
   rig.home.Add("MESSAGES/0012.MSG", MessageFile("002", "Ann Other", "Brass Bell",
                                                 {"Is it still for sale?", "", "Ann."}));
   rig.Types("n");
-  EXPECT_EQ(rig.Run([](call::DoorCall& call) { return ReadMailScreen(call, ReadMail{1}); }),
-            NextScreen(ReadMail{2, MailScanOpening::kAfterNext}));
+  EXPECT_EQ(rig.Run(kFromTheStart), NextScreen(ReadMail{MailScanOpening::kAfterNext, TakenAt(2)}));
   EXPECT_EQ(rig.sent(),
             "\x1b[0m\x1b[2J\x1b[H\x1b[36mScanning For Mail, Please Wait...\r\n"
             "\x1b[0m\x1b[2J\x1b[H<message picture>\r\n"
@@ -232,25 +272,31 @@ struct KeyCase {
 };
 
 TEST(MailReader, RAnswersNDAndEnterGoOnOtherKeysDoNothing) {
+  const std::string message = MessageFile("002", "Ann Other", "Brass Bell", {"Still?"});
+  call::RecordWalk answering = TakenAt(1);
+  answering.Pass(1);
+  const NextScreen answer =
+      call::WriteMessage::ReplyToMail("002", "Brass Bell", {1, "0011.MSG", message}, answering);
   const KeyCase cases[] = {
-      {"r", call::WriteMessage::ReplyToMail("002", "Brass Bell", 1)},
-      {"R", call::WriteMessage::ReplyToMail("002", "Brass Bell", 1)},
-      {"n", ReadMail{1, MailScanOpening::kAfterNext}},
-      {"N", ReadMail{1, MailScanOpening::kAfterNext}},
-      {"d", ReadMail{1, MailScanOpening::kAfterNext}},
-      {"D", ReadMail{1, MailScanOpening::kAfterNext}},
-      {"\r", ReadMail{1, MailScanOpening::kAfterNext}},
+      {"r", answer},
+      {"R", answer},
+      {"n", ReadMail{MailScanOpening::kAfterNext, TakenAt(1)}},
+      {"N", ReadMail{MailScanOpening::kAfterNext, TakenAt(1)}},
+      {"d", ReadMail{MailScanOpening::kAfterNext, TakenAt(1)}},
+      {"D", ReadMail{MailScanOpening::kAfterNext, TakenAt(1)}},
+      {"\r", ReadMail{MailScanOpening::kAfterNext, TakenAt(1)}},
       {"x q1\x1b[A\x1b[B\x01\n", std::nullopt},  // then the caller hangs up
   };
   for (const KeyCase& c : cases) {
     ScreenRig rig;
     AddReaderScreens(rig.home);
-    const std::string message = MessageFile("002", "Ann Other", "Brass Bell", {"Still?"});
     rig.home.Add("MESSAGES/0011.MSG", message);
     rig.Types(c.keys);
     EXPECT_EQ(rig.Run(kFromTheStart), c.next) << ::testing::PrintToString(c.keys);
     if (c.next) {
-      EXPECT_FALSE(rig.home.Has("MESSAGES/0011.MSG")) << ::testing::PrintToString(c.keys);
+      // R leaves it to the writer, which removes it once the answer is saved.
+      EXPECT_EQ(rig.home.Has("MESSAGES/0011.MSG"), c.next == answer)
+          << ::testing::PrintToString(c.keys);
     } else {
       EXPECT_EQ(rig.exit_reason(), ExitReason::kCarrierLost);
       EXPECT_EQ(rig.home.Contents("MESSAGES/0011.MSG"), message) << "left while on screen";
@@ -263,7 +309,7 @@ TEST(MailReader, AfterAnAnswerGoesOnWithNoScanningLine) {
   AddReaderScreens(rig.home);
   rig.Types("\r");
   EXPECT_EQ(rig.Run([](call::DoorCall& call) {
-    return ReadMailScreen(call, ReadMail{4, MailScanOpening::kAfterAnswer});
+    return ReadMailScreen(call, ReadMail{MailScanOpening::kAfterAnswer, {}});
   }),
             NextScreen(call::MainMenu{}));
   EXPECT_EQ(rig.sent(),

@@ -54,13 +54,23 @@ class MailStoreTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // The numbers a whole reading is shown, each message left as it is shown.
   std::vector<int> Scan(const Mailbox& mailbox) {
     std::vector<int> numbers;
-    for (std::optional<int> n = store_.NextMessage(mailbox, 0); n;
-         n = store_.NextMessage(mailbox, *n)) {
-      numbers.push_back(*n);
+    call::RecordWalk walk;
+    while (std::optional<StoredMessage> message = store_.Next(mailbox, walk)) {
+      numbers.push_back(message->number);
+      walk.Pass(message->number);
     }
     return numbers;
+  }
+  std::optional<StoredMessage> Stored(const Mailbox& mailbox, int number) {
+    return store_.Read(mailbox, {number, mailbox.FileName(number)});
+  }
+  MailMessage Read(const Mailbox& mailbox, int number) {
+    const std::optional<StoredMessage> message = Stored(mailbox, number);
+    if (!message) throw std::invalid_argument("no message " + std::to_string(number));
+    return message->message;
   }
 
   DoorHome home_;
@@ -99,6 +109,32 @@ TEST(MailboxNames, JoinTheNumbersAndKeepThreeDigitMailboxesAsTheyWere) {
   }
 }
 
+TEST(MailboxNames, ANameIsReadBackAsItsNumberInAnyCaseAndOnlyForItsOwnMailbox) {
+  struct Case {
+    const char* mailbox;
+    const char* file;
+    std::optional<int> number;
+  };
+  const Case cases[] = {
+      {"005", "0051.MSG", 1},
+      {"005", "00512.msg", 12},
+      {"100", "10011.MSG", 11},
+      {"1001", "1001-1.MSG", 1},
+      {"100", "1001-1.MSG", std::nullopt},  // caller 1001's
+      {"1001", "10011.MSG", std::nullopt},  // caller 100's
+      {"005", "00501.MSG", std::nullopt},   // written 0051.MSG
+      {"005", "0050.MSG", std::nullopt},
+      {"005", "005.MSG", std::nullopt},
+      {"005", "00532768.MSG", std::nullopt},
+      {"005", "00532767.MSG", 32767},
+      {"005", "0051.MSG.tmp", std::nullopt},
+      {"005", "0061.MSG", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MailboxOf(c.mailbox).NumberOf(c.file), c.number) << c.mailbox << " " << c.file;
+  }
+}
+
 TEST(MailboxNames, OnlyOneToFiveDigitsNameAMailbox) {
   for (const char* number : {"", "123456", "000001", "12a", "-1", "+12", " 12", "12 ", "1 2",
                              "..\\001", "../001", "001\r", "0x1F", "\xb9\xb2"}) {
@@ -113,13 +149,13 @@ TEST_F(MailStoreTest, MailboxesOfCallers100And1001NeverMix) {
   store_.Deliver(MailboxOf("1001"), MessageFrom("003", "For 1001"));
 
   EXPECT_EQ(Scan(MailboxOf("100")), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-  for (int n = 1; n <= 11; ++n) EXPECT_EQ(store_.Read(MailboxOf("100"), n).subject, "For 100");
+  for (int n = 1; n <= 11; ++n) EXPECT_EQ(Read(MailboxOf("100"), n).subject, "For 100");
   EXPECT_EQ(Scan(MailboxOf("1001")), std::vector<int>{1});
-  EXPECT_EQ(store_.Read(MailboxOf("1001"), 1).subject, "For 1001");
+  EXPECT_EQ(Read(MailboxOf("1001"), 1).subject, "For 1001");
   EXPECT_TRUE(home_.Has(Message("10011.MSG")));
   EXPECT_TRUE(home_.Has(Message("1001-1.MSG")));
   // Caller 100 leaving message 11 leaves caller 1001's message alone.
-  store_.Remove(MailboxOf("100"), 11);
+  EXPECT_EQ(store_.Remove(MailboxOf("100"), *Stored(MailboxOf("100"), 11)), Removal::kRemoved);
   EXPECT_EQ(Scan(MailboxOf("1001")), std::vector<int>{1});
 }
 
@@ -149,16 +185,16 @@ TEST_F(MailStoreTest, LineBreaksInsideALineAreDroppedSoTheRecordKeepsItsShape) {
   store_.Deliver(MailboxOf("001"), message);
   EXPECT_EQ(home_.Contents(Message("0011.MSG")),
             MessageFile("002", "JaneDoe", "Sofa, Large", {"onetwo", "three"}));
-  EXPECT_EQ(store_.Read(MailboxOf("001"), 1).text[1], "three");
+  EXPECT_EQ(Read(MailboxOf("001"), 1).text[1], "three");
 }
 
-TEST_F(MailStoreTest, AnEmptyFileCountsAsNoMessageAndItsNumberIsTakenAgain) {
+TEST_F(MailStoreTest, AnEmptyFileCountsAsNoMessageAndItsNumberIsTakenOnceItIsMet) {
   AddMessage("0011.MSG", "");
+  EXPECT_EQ(store_.NextFreeNumber(MailboxOf("001")), 2) << "a writer opens no file to look";
   EXPECT_EQ(Scan(MailboxOf("001")), std::vector<int>{});
-  EXPECT_FALSE(home_.Has(Message("0011.MSG"))) << "removed when the scan probed it";
-  AddMessage("0011.MSG", "");
+  EXPECT_FALSE(home_.Has(Message("0011.MSG"))) << "removed when the reading met it";
   EXPECT_EQ(store_.Deliver(MailboxOf("001"), MessageFrom("002", "Bell")), 1);
-  EXPECT_EQ(store_.Read(MailboxOf("001"), 1).subject, "Bell");
+  EXPECT_EQ(Read(MailboxOf("001"), 1).subject, "Bell");
 }
 
 TEST_F(MailStoreTest, AFailedWriteLeavesNoPartOfTheMessage) {
@@ -189,13 +225,31 @@ TEST_F(MailStoreTest, AFailedWriteLeavesNoPartOfTheMessage) {
 
 // ---- Scanning and reading ----
 
-TEST_F(MailStoreTest, TheScanStopsAtMessage51AndLeavesTheRestInPlace) {
-  for (int n : {3, 51, 52, 60}) {
+// Nothing saved is left unseen: a reading goes on past 51 to every message there.
+TEST_F(MailStoreTest, AReadingGoesOnPast51ToEveryMessage) {
+  for (int n : {3, 51, 52, 60, 32767}) {
     AddMessage("001" + std::to_string(n) + ".MSG", MessageFile("002", "Ann", "Bell", {"x"}));
   }
-  EXPECT_EQ(Scan(MailboxOf("001")), (std::vector<int>{3, 51}));
-  EXPECT_TRUE(home_.Has(Message("00152.MSG")));
-  EXPECT_TRUE(home_.Has(Message("00160.MSG")));
+  EXPECT_EQ(Scan(MailboxOf("001")), (std::vector<int>{3, 51, 52, 60, 32767}));
+}
+
+// A directory, a FIFO or a device under a message's name is no message: skipped and
+// told, never an error that would end every log-on of the caller.
+TEST_F(MailStoreTest, EntriesThatAreNoRegularFileAreSkippedAndTold) {
+  std::vector<std::string> strays;
+  MailStore store(files_, kDoorPath, [&](const std::string& path) { strays.push_back(path); });
+  home_.host().AddDirectory(home_.PathOf("MESSAGES/0011.MSG"));
+  home_.host().AddOther(home_.PathOf("MESSAGES/0012.MSG"));
+  AddMessage("0013.MSG", MessageFile("002", "Ann", "Bell", {"x"}));
+  call::RecordWalk walk;
+  const std::optional<StoredMessage> first = store.Next(MailboxOf("001"), walk);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->number, 3);
+  EXPECT_EQ(std::set<std::string>(strays.begin(), strays.end()),
+            (std::set<std::string>{home_.PathOf("MESSAGES/0011.MSG"),
+                                   home_.PathOf("MESSAGES/0012.MSG")}));
+  EXPECT_EQ(store.Deliver(MailboxOf("001"), MessageFrom("002", "Bell")), 4)
+      << "their numbers are not free either";
 }
 
 struct ReadCase {
@@ -221,15 +275,24 @@ TEST_F(MailStoreTest, AFileIsReadAsFarAsItGoesAndNoFurtherThanTenTextLines) {
   };
   for (const ReadCase& c : cases) {
     AddMessage("0011.MSG", c.bytes);
-    EXPECT_EQ(store_.Read(MailboxOf("001"), 1), c.read) << c.what;
+    EXPECT_EQ(Read(MailboxOf("001"), 1), c.read) << c.what;
   }
 }
 
-TEST_F(MailStoreTest, RemovingAMessageAlreadyGoneIsNoFailure) {
+// The one removal: the message goes only while its file holds what was read of it. One
+// already gone (the same caller's reading on another node was first) is no failure, and
+// a new message under its number since is left for the reading.
+TEST_F(MailStoreTest, AMessageIsRemovedOnlyWhileItHoldsWhatWasRead) {
   AddMessage("0011.MSG", MessageFile("002", "Ann", "Bell", {"x"}));
-  store_.Remove(MailboxOf("001"), 1);
+  const StoredMessage read = *Stored(MailboxOf("001"), 1);
+  EXPECT_EQ(store_.Remove(MailboxOf("001"), read), Removal::kRemoved);
   EXPECT_FALSE(home_.Has(Message("0011.MSG")));
-  EXPECT_NO_THROW(store_.Remove(MailboxOf("001"), 1)) << "the same caller on another node";
+  EXPECT_EQ(store_.Remove(MailboxOf("001"), read), Removal::kGone);
+  const std::string newer = MessageFile("003", "Bob", "Oak Table", {"y"});
+  AddMessage("0011.MSG", newer);
+  EXPECT_EQ(store_.Remove(MailboxOf("001"), read), Removal::kChanged);
+  EXPECT_EQ(home_.Contents(Message("0011.MSG")), newer);
+  EXPECT_EQ(MessageNames(), std::vector<std::string>{"0011.MSG"}) << "no temporary left";
 }
 
 // ---- Nodes at once, on the real file system ----
@@ -265,17 +328,26 @@ TEST(MailStoreOnLinux, NodesWritingToOneMailboxAtOnceGetANumberEach) {
   EXPECT_EQ(messages.size(), static_cast<size_t>(kNodes * kEach)) << "none written twice";
 }
 
-// The scan at every log-on looks at the mailbox's directory once a step, not once for
-// each of 51 numbers: on a network file system each look is a round trip or more.
-TEST_F(MailStoreTest, AScanStepListsTheDirectoryOnceAndReadsOnlyTheMessagesThere) {
-  AddMessage("00140.MSG", MessageFile("002", "Ann", "Bell", {"x"}));
+// A reading lists MESSAGES once as it begins and once more at its end, however many
+// messages it shows and however many other callers' files the directory holds, and
+// reads each message it shows once; a delivery lists once and reads nothing.
+TEST_F(MailStoreTest, AReadingListsTheDirectoryTwiceAndADeliveryOnce) {
+  for (int n = 1; n <= 30; ++n) {
+    AddMessage("001" + std::to_string(n) + ".MSG", MessageFile("002", "Ann", "Bell", {"x"}));
+  }
+  for (int caller = 2; caller <= 300; ++caller) {
+    AddMessage(MailboxOf(std::to_string(caller)).FileName(1),
+               MessageFile("002", "Ann", "B", {"x"}));
+  }
   testing::MemoryFileSystem& host = home_.host();
   const uint64_t reads = host.Asked(testing::FileOperation::kReadFile);
   const uint64_t listings = host.Asked(testing::FileOperation::kListDirectory);
-  EXPECT_EQ(Scan(MailboxOf("001")), (std::vector<int>{40}));
-  EXPECT_EQ(host.Asked(testing::FileOperation::kReadFile) - reads, 1u);
-  EXPECT_LE(host.Asked(testing::FileOperation::kListDirectory) - listings, 8u)
-      << "two steps: a listing each, and the home's path found without regard to case";
+  EXPECT_EQ(Scan(MailboxOf("001")).size(), 30u);
+  EXPECT_EQ(host.Asked(testing::FileOperation::kListDirectory) - listings, 2u);
+  EXPECT_EQ(host.Asked(testing::FileOperation::kReadFile) - reads, 30u);
+  EXPECT_EQ(store_.Deliver(MailboxOf("001"), MessageFrom("002", "Bell")), 31);
+  EXPECT_EQ(host.Asked(testing::FileOperation::kListDirectory) - listings, 3u);
+  EXPECT_EQ(host.Asked(testing::FileOperation::kReadFile) - reads, 30u);
 }
 
 }  // namespace

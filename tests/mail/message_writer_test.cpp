@@ -42,7 +42,15 @@ NextScreen Back(const WriteMessage& write) {
   return std::visit([](const auto& screen) -> NextScreen { return screen; }, write.returns_to);
 }
 
-const Browse kBrowse{"002", 7};
+const Browse kBrowse{"002", {}};
+const std::string kReceived = MessageFile("005", "Ann Other", "Bell", {"Still there?"});
+
+// An answer to message `number` of caller 001's mailbox as it was shown: kReceived.
+WriteMessage ReplyToMail(std::string sender, std::string subject, int number = 3) {
+  return WriteMessage::ReplyToMail(std::move(sender), std::move(subject),
+                                   {number, "001" + std::to_string(number) + ".MSG", kReceived},
+                                   {});
+}
 
 TEST(MessageWriter, AsksForTheTextSavesItAndGoesBackToTheBrowseSayingNothing) {
   WriterRig rig;
@@ -65,10 +73,10 @@ struct SubjectCase {
 TEST(MessageWriter, AnAdvertsItemIsCapitalisedAReceivedSubjectKeptAsItIs) {
   const SubjectCase cases[] = {
       {WriteMessage::ReplyToAdvert("005", "sofa, LARGE", kBrowse), "Sofa, Large"},
-      {WriteMessage::ReplyToMail("005", "Sofa, Large", 3), "Sofa, Large"},
-      {WriteMessage::ReplyToMail("005", "sofa, LARGE", 3), "sofa, LARGE"},
+      {ReplyToMail("005", "Sofa, Large"), "Sofa, Large"},
+      {ReplyToMail("005", "sofa, LARGE"), "sofa, LARGE"},
       // A line break in a hand-edited subject never splits the record.
-      {WriteMessage::ReplyToMail("005", "Sofa,\r Large", 3), "Sofa, Large"},
+      {ReplyToMail("005", "Sofa,\r Large"), "Sofa, Large"},
   };
   for (const SubjectCase& c : cases) {
     WriterRig rig;
@@ -95,8 +103,8 @@ TEST(MessageWriter, TenLinesAreSavedAfterTheTenthWithNoEleventhQuestion) {
     lines.push_back("line " + std::to_string(i));
     rig.Types(lines.back() + "\r");
   }
-  EXPECT_EQ(Write(rig, WriteMessage::ReplyToMail("005", "Bell", 4)),
-            NextScreen(call::ReadMail{4, call::MailScanOpening::kAfterAnswer}));
+  EXPECT_EQ(Write(rig, ReplyToMail("005", "Bell", 4)),
+            NextScreen(call::ReadMail{call::MailScanOpening::kAfterAnswer, {}}));
   EXPECT_EQ(rig.home.Contents("MESSAGES/0051.MSG"), MessageFile("001", "Jane Doe", "Bell", lines));
   EXPECT_THAT(rig.sent(), HasSubstr("Line 10/10: "));
   EXPECT_THAT(rig.sent(), Not(HasSubstr("Line 11/10: ")));
@@ -104,8 +112,8 @@ TEST(MessageWriter, TenLinesAreSavedAfterTheTenthWithNoEleventhQuestion) {
 }
 
 TEST(MessageWriter, AnEmptyFirstLineAbandonsTheMessageForTheMenu) {
-  for (const WriteMessage& write : {WriteMessage::ReplyToAdvert("005", "Sofa", kBrowse),
-                                    WriteMessage::ReplyToMail("005", "Sofa", 2)}) {
+  for (const WriteMessage& write :
+       {WriteMessage::ReplyToAdvert("005", "Sofa", kBrowse), ReplyToMail("005", "Sofa", 2)}) {
     WriterRig rig;
     rig.Types("\r");
     EXPECT_EQ(Write(rig, write), NextScreen(call::MainMenu{}));
@@ -118,7 +126,7 @@ TEST(MessageWriter, ARecipientThatIsNoCallerNumberIsRefusedAndNothingIsWritten) 
   for (const char* recipient :
        {"", "12a", "123456", "..\\001", "../001", "0 1", "001\r", "\\MESSAGES\\001"}) {
     for (const WriteMessage& write : {WriteMessage::ReplyToAdvert(recipient, "Sofa", kBrowse),
-                                      WriteMessage::ReplyToMail(recipient, "Sofa", 2)}) {
+                                      ReplyToMail(recipient, "Sofa", 2)}) {
       WriterRig rig;
       rig.Types("Hello\r").Types("\r");
       EXPECT_EQ(Write(rig, write), Back(write))
@@ -131,6 +139,51 @@ TEST(MessageWriter, ARecipientThatIsNoCallerNumberIsRefusedAndNothingIsWritten) 
       EXPECT_FALSE(rig.home.Has("0011.MSG")) << ::testing::PrintToString(recipient);
     }
   }
+}
+
+// The message answered stays in the mailbox while the answer is written and leaves once
+// it is saved; abandoned or refused, the answer leaves it where it is.
+TEST(MessageWriter, TheMessageAnsweredLeavesOnlyOnceTheAnswerIsSaved) {
+  struct Case {
+    const char* what;
+    std::string recipient;
+    std::vector<std::string> lines;  // typed, one answer each
+    bool saved;
+  };
+  const Case cases[] = {
+      {"saved", "005", {"Yes.\r", "\r"}, true},
+      {"abandoned", "005", {"\r"}, false},
+      {"refused", "5x", {"", "", "", ""}, false},  // the caller stays on through its pause
+  };
+  for (const Case& c : cases) {
+    WriterRig rig;
+    rig.home.Add("MESSAGES/0013.MSG", kReceived);
+    rig.home.Add("MESSAGES/0014.MSG", kReceived);
+    for (const std::string& line : c.lines) rig.Types(line);
+    Write(rig, ReplyToMail(c.recipient, "Bell"));
+    EXPECT_EQ(rig.home.Has("MESSAGES/0051.MSG"), c.saved) << c.what;
+    EXPECT_EQ(rig.home.Has("MESSAGES/0013.MSG"), !c.saved) << c.what;
+    EXPECT_TRUE(rig.home.Has("MESSAGES/0014.MSG")) << c.what << ": only the one answered";
+  }
+}
+
+// Since it was shown, the message answered was left on another node and a new message
+// took its number: the new one stays, and the reading will come to it.
+TEST(MessageWriter, AMessageUnderTheAnsweredNumberSinceItWasShownStays) {
+  WriterRig rig;
+  const std::string newer = MessageFile("006", "Bob Roe", "Oak Table", {"New."});
+  rig.home.Add("MESSAGES/0013.MSG", newer);
+  rig.Types("Yes.\r").Types("\r");
+  call::RecordWalk walk;
+  walk.NewListing({{3, "0013.MSG"}});
+  walk.Pass(walk.TakeNext()->number);
+  const std::optional<NextScreen> next =
+      Write(rig, WriteMessage::ReplyToMail("005", "Bell", {3, "0013.MSG", kReceived}, walk));
+  EXPECT_EQ(rig.home.Contents("MESSAGES/0013.MSG"), newer);
+  ASSERT_TRUE(next && std::holds_alternative<call::ReadMail>(*next));
+  call::RecordWalk back = std::get<call::ReadMail>(*next).walk;
+  back.NewListing({{3, "0013.MSG"}});
+  EXPECT_EQ(back.TakeNext(), (call::RecordWalk::Listed{3, "0013.MSG"})) << "to be shown";
 }
 
 }  // namespace
