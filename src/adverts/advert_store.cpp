@@ -72,11 +72,12 @@ AdvertStore::Listing AdvertStore::ListAll(std::string_view area_key) {
     }
   });
   // Names that differ only in case are one record to the door, as to DOS: the name it
-  // writes wins, else the first in byte order, as a path is resolved.
+  // writes (its extension in capitals, the rest being digits) wins, else the first in
+  // byte order, as a path is resolved.
   std::sort(listing.records.begin(), listing.records.end(),
-            [&](const ListedAdvert& a, const ListedAdvert& b) {
-              const bool a_own = a.name == FileName(area_key, a.number);
-              const bool b_own = b.name == FileName(area_key, b.number);
+            [](const ListedAdvert& a, const ListedAdvert& b) {
+              const bool a_own = a.name.ends_with(".ADD");
+              const bool b_own = b.name.ends_with(".ADD");
               return std::tie(a.number, b_own, a.name) < std::tie(b.number, a_own, b.name);
             });
   listing.records.erase(std::unique(listing.records.begin(), listing.records.end(),

@@ -88,11 +88,12 @@ MailStore::Listing MailStore::ListAll(const Mailbox& mailbox) {
     }
   });
   // Names that differ only in case are one record to the door, as to DOS: the name it
-  // writes wins, else the first in byte order, as a path is resolved.
+  // writes (its extension in capitals, the rest being digits) wins, else the first in
+  // byte order, as a path is resolved.
   std::sort(listing.records.begin(), listing.records.end(),
-            [&](const ListedMessage& a, const ListedMessage& b) {
-              const bool a_own = a.name == mailbox.FileName(a.number);
-              const bool b_own = b.name == mailbox.FileName(b.number);
+            [](const ListedMessage& a, const ListedMessage& b) {
+              const bool a_own = a.name.ends_with(".MSG");
+              const bool b_own = b.name.ends_with(".MSG");
               return std::tie(a.number, b_own, a.name) < std::tie(b.number, a_own, b.name);
             });
   listing.records.erase(std::unique(listing.records.begin(), listing.records.end(),
