@@ -14,19 +14,19 @@ AdvertReading ReadAdvert(adverts::AdvertStore& store, const AdvertEntry& entry) 
     return reading;
   }
   try {
-    reading.advert = store.Read(entry.entry.name);
+    reading.stored = store.Read({entry.name.number, entry.entry.name});
   } catch (const platform::DoorError& error) {
-    if (error.number() == platform::kFileNotFound) {
-      reading.gone = true;
-    } else {
-      reading.problem = std::string("cannot be read: ") + error.what();
-    }
+    reading.problem = std::string("cannot be read: ") + error.what();
     return reading;
   }
-  // The door removes an empty file as no file when it meets one.
-  if (!reading.advert && entry.entry.size == 0) {
+  // Nothing: it went meanwhile (deleted by a node), or was empty, and the store removed
+  // it as the door removes an empty file when it meets one.
+  if (!reading.stored) {
     reading.gone = true;
-  } else if (!reading.advert) {
+    return reading;
+  }
+  reading.advert = reading.stored->record;
+  if (!reading.advert) {
     reading.problem = "too short to be an advert (no description): a browse ends at it";
   }
   return reading;

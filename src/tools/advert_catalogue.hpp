@@ -21,6 +21,9 @@ namespace hgp::tools {
 // says it went meanwhile (deleted by a node), which is no fault of the home.
 struct AdvertReading {
   std::optional<adverts::AdvertRecord> advert;
+  // The file as it was read, for the store's removal, which removes it only while it
+  // still holds these bytes.
+  std::optional<adverts::StoredAdvert> stored;
   bool gone = false;
   std::string problem;  // for the sysop: "a symbolic link", "too short to be an advert"
 };

@@ -16,27 +16,6 @@ namespace {
 // unless one is stuck while it holds the log's lock.
 constexpr std::chrono::seconds kLogLockWait{10};
 
-enum class Removal { kRemoved, kGone, kChanged };
-
-// Removes the advert only while it is still the one that was judged: another node may
-// have deleted it and a caller posted a new advert under its number since it was read.
-// FIXME: the store's own delete that checks the file as it is now replaces the reading
-// here once it is there; the moment between this look and the unlink stays as a
-// delete's does.
-Removal RemoveIfUnchanged(adverts::AdvertStore& store, const std::string& file,
-                          const adverts::AdvertRecord& judged) {
-  std::optional<adverts::AdvertRecord> now;
-  try {
-    now = store.Read(file);
-    if (now != judged) return Removal::kChanged;
-    store.Remove(file);
-  } catch (const platform::DoorError& error) {
-    if (error.number() == platform::kFileNotFound) return Removal::kGone;
-    throw;
-  }
-  return Removal::kRemoved;
-}
-
 CalendarDay DayOf(const platform::DateAndTime& when) {
   return {when.year, when.month, when.day};
 }
@@ -102,16 +81,16 @@ ExpiryResult ExpireAdverts(platform::Files& files, std::string_view door_path,
       ++result.removed;
       continue;
     }
-    const std::string file =
-        adverts::AdvertStore::FileName(adverts::AreaKey(entry.name.area), entry.name.number);
-    Removal removal;
+    // The store's removal: only while the file still holds the advert judged, since
+    // another node may have deleted it and a caller posted a new one under its number.
+    adverts::Removal removal;
     try {
-      removal = RemoveIfUnchanged(store, file, advert);
+      removal = store.Remove(*reading.stored);
     } catch (const platform::DoorError& error) {
       throw ToolFailure(std::string("cannot remove ") + host + ": " + error.what());
     }
-    if (removal == Removal::kGone) continue;
-    if (removal == Removal::kChanged) {
+    if (removal == adverts::Removal::kGone) continue;
+    if (removal == adverts::Removal::kChanged) {
       ++result.kept;  // a node replaced it meanwhile: the new advert is not stale
       continue;
     }

@@ -141,12 +141,6 @@ void CheckAdvertFields(const HomeCheckRequest& request, const AdvertEntry& entry
                             " characters long; the door writes description lines of at most 59");
     }
   }
-  // FIXME: goes once a browse walks every advert of an area.
-  if (entry.name.number > adverts::kLastBrowsedNumber) {
-    report.Find(host, "advert number " + std::to_string(entry.name.number) +
-                          " is above 200, the last a browse shows: only a delete by number "
-                          "reaches it");
-  }
   if (report.areas_known && entry.name.area > static_cast<int>(report.areas)) {
     report.Find(host, "area " + std::to_string(entry.name.area) + " is not in HGPAREAS.CFG (" +
                           std::to_string(report.areas) + " areas): no caller can reach it");
@@ -211,7 +205,7 @@ void CheckMessageFiles(platform::Files& files, const HomeCheckRequest& request, 
       report.Find(host, std::string(DescribeKind(entry.entry.kind)) + ", not a message: not read");
       continue;
     }
-    mail::MailMessage message;
+    std::optional<mail::StoredMessage> stored;
     size_t lines = 0;
     try {
       // The store reads a message whatever its length; how many lines the file has is
@@ -219,13 +213,15 @@ void CheckMessageFiles(platform::Files& files, const HomeCheckRequest& request, 
       platform::LineReader counter(files.ReadBytes(path, kMessageCountLimit),
                                    platform::LineBreaks::kCrLfOrLf);
       for (; !counter.AtEnd(); ++lines) counter.ReadLine();
-      message = store.Read(entry.name.mailbox, entry.name.number);
+      stored = store.Read(entry.name.mailbox, {entry.name.number, entry.entry.name});
     } catch (const platform::DoorError& error) {
       if (error.number() != platform::kFileNotFound) {
         report.Find(host, std::string("cannot be read: ") + error.what());
       }
       continue;
     }
+    if (!stored) continue;  // gone meanwhile: a reading on some node was first
+    const mail::MailMessage& message = stored->message;
     ++report.messages;
     ++mailboxes[entry.name.mailbox.number()];
     if (lines < kMessageLines) {
@@ -244,11 +240,6 @@ void CheckMessageFiles(platform::Files& files, const HomeCheckRequest& request, 
                               std::to_string(message.text[line].size()) +
                               " characters long; the door writes at most 67");
       }
-    }
-    // FIXME: goes once a reading walks every message of a mailbox.
-    if (entry.name.number > mail::kLastReadMessage) {
-      report.Find(host, "message number " + std::to_string(entry.name.number) +
-                            " is above 51, the last a reading shows: its caller never sees it");
     }
   }
   report.mailboxes = mailboxes.size();

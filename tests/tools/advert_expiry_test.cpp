@@ -183,13 +183,6 @@ TEST_F(Expiry, TheProgramSaysWhatItDidAndExitsOneOnlyForWhatItCouldNotJudge) {
 // Sixteen doors browse the area to its end, again and again, while the program expires
 // half of its adverts: no call ends on an error, and only the stale adverts are gone.
 TEST_F(Expiry, SixteenDoorsBrowsingWhileItRunsSeeNoErrorAndLoseOnlyTheStaleAdverts) {
-  // FIXME: runs once a browse skips an advert that goes between its look and its read;
-  // until then a door ends on Error Code 53 in about 2 runs of 6 (HGP_BROWSE_RACE=1 runs
-  // it all the same).
-  if (std::getenv("HGP_BROWSE_RACE") == nullptr) {
-    GTEST_SKIP() << "a browse still ends its call on an advert deleted between its look "
-                    "and its read";
-  }
   constexpr int kNodes = 16;
   constexpr int kAdverts = 120;
   home_.Write("HGPAREAS.CFG", "For Sale\r\n");
