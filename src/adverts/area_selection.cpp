@@ -77,14 +77,16 @@ AreaChoice SelectArea(call::DoorCall& call) {
   doorkit::DoorKit& kit = call.kit;
   const std::string screen = call.door_path + "\\HGP-AREA.ANS";
   call::ShowScreenFile(kit, call.files, screen);
-  if (call::ProbeFile(call.files, kAreaListFile) == call::Presence::kAbsent) {
+  // Read once: a probe first would only look at the file a second time.
+  const std::optional<call::ProbedFile> list =
+      call::ReadIfPresent(call.files, kAreaListFile, kAreaListLimit);
+  if (!list) {
     kit.ClearScreen();
     kit.PrintLine("HGPAREAS.CFG File Not Found! Exiting..");
     kit.Pause(2);
     return {"", call::Exit{}};
   }
-  platform::LineReader areas =
-      call.files.OpenForReading(kAreaListFile, platform::LineBreaks::kCrLfOrLf, kAreaListLimit);
+  platform::LineReader areas(list->bytes, platform::LineBreaks::kCrLfOrLf, list->host);
   const int listed = ListAreas(call, areas, screen);
 
   kit.SetColour(15, 0);

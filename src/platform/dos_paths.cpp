@@ -112,7 +112,7 @@ struct Start {
 
 Start RememberedStart(const SplitPath& split, const FoundDirectories* found) {
   Start start{split.root, 0};
-  if (found == nullptr || found->empty() || split.segments.empty()) return start;
+  if (found == nullptr || found->hosts.empty() || split.segments.empty()) return start;
   std::string key = split.root;
   std::vector<size_t> ends;  // the key's length after each component
   for (size_t i = 0; i < split.segments.size(); ++i) {
@@ -120,8 +120,8 @@ Start RememberedStart(const SplitPath& split, const FoundDirectories* found) {
     ends.push_back(key.size());
   }
   for (size_t count = ends.size(); count > 0; --count) {
-    const auto directory = found->find(key.substr(0, ends[count - 1]));
-    if (directory != found->end()) return Start{directory->second, count};
+    const auto directory = found->hosts.find(key.substr(0, ends[count - 1]));
+    if (directory != found->hosts.end()) return Start{directory->second, count};
   }
   return start;
 }
@@ -162,6 +162,13 @@ ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
     resolved.host = exact;
     resolved.stat_error = 0;
     resolved.entry = info;
+    // A directory found as it was asked for is remembered too, so the next path in it
+    // (an advert's directory, asked for at every step of a browse) asks nothing again.
+    if (found != nullptr && info.kind == EntryKind::kDirectory) {
+      std::string key = split.root;
+      for (const Segment& segment : segments) key = JoinHostPath(key, segment.name);
+      found->hosts[key] = exact;
+    }
     return resolved;
   }
 
@@ -191,7 +198,16 @@ ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
       kind = info.kind;
       if (last) resolved.entry = info;
     } else if (error == ENOENT) {
-      int list_error = host.ListDirectory(at, names);
+      int list_error = 0;
+      const auto listed =
+          found != nullptr ? found->names.find(at)
+                           : std::unordered_map<std::string, std::vector<std::string>>::iterator();
+      if (found != nullptr && listed != found->names.end()) {
+        names = listed->second;
+      } else {
+        list_error = host.ListDirectory(at, names);
+        if (list_error == 0 && found != nullptr) found->names[at] = names;
+      }
       if (list_error == ENOENT || list_error == ENOTDIR) {
         directory_exists = false;
       } else if (list_error != 0) {
@@ -219,7 +235,7 @@ ResolvedPath ResolveDosPath(FileSystem& host, const DriveMap& drives,
     } else if (matching && directory_exists && kind != EntryKind::kDirectory) {
       directory_exists = false;
     } else if (found != nullptr && kind == EntryKind::kDirectory) {
-      (*found)[key] = at;
+      found->hosts[key] = at;
     }
   }
   resolved.host = at;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/door_error.hpp"
 #include "platform/file_system.hpp"
@@ -31,8 +32,15 @@ struct ResolvedPath {
 // Directories already found without regard to case, for the length of a call: the path
 // as it was asked for (its root and components joined as given) to the host directory
 // found for it. A directory once found is taken to stay where it is, so a path under it
-// costs one look at its own last component, not a walk from the root.
-using FoundDirectories = std::unordered_map<std::string, std::string>;
+// costs one look at its own last component, not a walk from the root. So are the names
+// a directory was listed for when a name in it was matched without regard to case: a
+// file the door looks for that is not there (an optional screen or list, asked for at
+// each menu) costs one look at its own name after the first, not a listing each time.
+// A name made since in another case than the one asked for is found at the next call.
+struct FoundDirectories {
+  std::unordered_map<std::string, std::string> hosts;
+  std::unordered_map<std::string, std::vector<std::string>> names;  // by host directory
+};
 
 // The host path for a DOS-style path. Backslash and slash both separate. A path that
 // begins with / is a Linux path; one that begins with a drive letter is on that drive;

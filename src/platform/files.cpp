@@ -152,35 +152,51 @@ std::optional<FileWriter> OpenWriter(FileSystem& host, const ResolvedPath& resol
 }  // namespace
 
 FileWriter Files::OpenForWriting(std::string_view path) {
-  return *OpenWriter(host_, Resolve(path), WriteMode::kTruncate);
+  const ResolvedPath resolved = Resolve(path);
+  NamesChangeIn(resolved.host);
+  return *OpenWriter(host_, resolved, WriteMode::kTruncate);
 }
 
 FileWriter Files::OpenForAppending(std::string_view path) {
-  return *OpenWriter(host_, Resolve(path), WriteMode::kAppend);
+  const ResolvedPath resolved = Resolve(path);
+  NamesChangeIn(resolved.host);
+  return *OpenWriter(host_, resolved, WriteMode::kAppend);
 }
 
 std::optional<FileWriter> Files::CreateNew(std::string_view path) {
-  return OpenWriter(host_, Resolve(path), WriteMode::kCreateNew);
+  const ResolvedPath resolved = Resolve(path);
+  NamesChangeIn(resolved.host);
+  return OpenWriter(host_, resolved, WriteMode::kCreateNew);
 }
 
 void Files::Delete(std::string_view path) {
   ResolvedPath resolved = Resolve(path);
+  NamesChangeIn(resolved.host);
   if (int error = host_.Remove(resolved.host); error != 0) throw FailureAt(error, resolved);
 }
 
 void Files::MakeDirectory(std::string_view path) {
   ResolvedPath resolved = Resolve(path);
+  NamesChangeIn(resolved.host);
   if (int error = host_.MakeDirectory(resolved.host); error != 0) throw FailureAt(error, resolved);
+}
+
+void Files::NamesChangeIn(const std::string& host_path) const {
+  found_directories_.names.erase(HostDirectoryOf(host_path));
 }
 
 void Files::ChangeDirectory(std::string_view path) {
   ResolvedPath resolved = Resolve(path);
+  // The main menu makes the home current each time it is shown: once it is, asking the
+  // file system again would only say so again.
+  if (resolved.host == current_directory_ && current_checked_) return;
   if (int error = host_.CheckDirectory(resolved.host); error != 0) {
     // Under DOS a directory that is not there, or a file in its place, is "path not found".
     if (error == ENOENT) throw DoorError(kPathNotFound, resolved.host + ": no such directory");
     throw ErrorFromErrno(error, resolved.host);
   }
   current_directory_ = resolved.host;
+  current_checked_ = true;
 }
 
 namespace {
@@ -223,6 +239,7 @@ Creation Files::CreateWholeAt(const std::string& host_path, std::string_view con
 }
 
 Creation Files::CreateWholeAt(const ResolvedPath& resolved, std::string_view contents) {
+  NamesChangeIn(resolved.host);
   std::string temporary_path;
   std::unique_ptr<FileHandle> handle;
   if (const int error =

@@ -117,12 +117,16 @@ class Files {
  private:
   ResolvedPath Resolve(std::string_view path) const;
   Creation CreateWholeAt(const ResolvedPath& resolved, std::string_view contents);
+  // Forgets the names listed of the directory holding `host_path`, which these services
+  // are about to change, so that a name they make is found in any case afterwards.
+  void NamesChangeIn(const std::string& host_path) const;
   // Resolve for a path whose RememberedHostPath has just failed to open with `error`.
   ResolvedPath ResolveAfter(std::string_view path, int error) const;
 
   FileSystem& host_;
   DriveMap drives_;
   std::string current_directory_;
+  bool current_checked_ = false;  // ChangeDirectory has found it a directory to enter
   // The directories found so far (see FoundDirectories): a call opens file after file
   // in a few directories, and a home whose path is stored in capitals would otherwise
   // be walked from the root, directory by directory, for every one of them.

@@ -73,23 +73,25 @@ ssize_t ReadRetried(int descriptor, char* into, size_t size) {
 // effects of its own); O_NONBLOCK keeps open() from waiting on a FIFO that took its
 // place meanwhile, and is taken off again once the file is known to be regular. Its size
 // when opened goes in `size`, when given.
-// With `last_link` kRefused a symbolic link as the last component is no regular file
-// either (ELOOP): it is looked at with lstat and opened with O_NOFOLLOW.
+// With `last_link` kRefused the path is a record's entry in a directory of the door's
+// own (ADDS, MESSAGES), which a listing has usually said is a regular file: a symbolic
+// link as its last component is refused by open itself (O_NOFOLLOW, ELOOP) and anything
+// else that is no regular file by the fstat after it, with no look of its own first,
+// which would be a round trip more on a network file system. Only root can put a device
+// there.
 enum class LastLink { kFollowed, kRefused };
 int OpenRegularFile(const std::string& path, int flags, int& error, uint64_t* size = nullptr,
                     LastLink last_link = LastLink::kFollowed) {
   const bool refuse_link = last_link == LastLink::kRefused;
-  if (refuse_link) flags |= O_NOFOLLOW;
   struct stat status {};
-  if ((refuse_link ? ::lstat(path.c_str(), &status) : ::stat(path.c_str(), &status)) != 0) {
+  if (refuse_link) {
+    flags |= O_NOFOLLOW;
+  } else if (::stat(path.c_str(), &status) != 0) {
     // Nothing there, and nothing to be made: open() could only say the same.
     if ((flags & O_CREAT) == 0 && (errno == ENOENT || errno == ENOTDIR)) {
       error = errno;
       return -1;
     }
-  } else if (S_ISLNK(status.st_mode)) {
-    error = ELOOP;
-    return -1;
   } else if (!S_ISREG(status.st_mode)) {
     error = S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile;
     return -1;

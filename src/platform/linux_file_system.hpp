@@ -17,7 +17,7 @@ class LinuxFileSystem : public FileSystem {
   // A directory gives EISDIR, as DOS refused to open one as a file; a FIFO, a device or
   // a socket gives kNotRegularFile, without waiting and without reading it.
   int ReadFile(const std::string& path, std::string& contents, size_t limit) override;
-  // As ReadFile, the entry looked at with lstat and opened with O_NOFOLLOW.
+  // As ReadFile, the entry opened with O_NOFOLLOW and looked at only once it is open.
   int ReadEntry(const std::string& path, std::string& contents, size_t limit) override;
   // In pieces of 64 KB, through one buffer.
   int ReadFilePieces(const std::string& path, size_t limit,

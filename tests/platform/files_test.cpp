@@ -124,6 +124,33 @@ TEST_P(FilesOnHost, RememberedDirectoriesLeadWhereAFirstResolutionLeads) {
   EXPECT_EQ(remembering.ReadBytes(root + "/tree/dir/B.TXT", kAnyLength), "b");
 }
 
+// What a call asks for again and again asks the file system once: a directory found as it
+// is spelled, a file that is not there (its directory listed once for a match in another
+// case), the current directory made current again. What the door itself makes is found
+// at once, in any case.
+TEST(FilesOnMemory, RepeatedLookUpsAskTheFileSystemOnce) {
+  testing::MemoryFileSystem host;
+  host.AddFile("/srv/HGPORT/HGP-MENU.ANS", "menu\r\n");
+  host.AddDirectory("/srv/HGPORT/ADDS");
+  Files files(host, {}, "/");
+  files.ChangeDirectory("/srv/HGPORT");
+  const auto asked = [&host] {
+    return host.Asked(testing::FileOperation::kStat) +
+           host.Asked(testing::FileOperation::kListDirectory) +
+           host.Asked(testing::FileOperation::kCheckDirectory);
+  };
+  files.HostPath("/srv/HGPORT/ADDS\\");
+  const uint64_t before = asked();
+  for (int menu = 0; menu < 3; ++menu) {
+    files.ChangeDirectory("/srv/HGPORT");
+    EXPECT_EQ(files.HostPath("/srv/HGPORT/ADDS\\"), "/srv/HGPORT/ADDS");
+    EXPECT_EQ(files.Stat("HGP-QIET.USR").kind, EntryKind::kNone);
+  }
+  EXPECT_EQ(asked() - before, 4u) << "the missing file's own look each time, and one listing";
+  files.OpenForWriting("hgp-qiet.usr").WriteLine("quiet");
+  EXPECT_EQ(files.Stat("HGP-QIET.USR").kind, EntryKind::kFile) << "made here: found in any case";
+}
+
 TEST_P(FilesOnHost, ChangeDirectoryMovesWhereBareNamesAreFound) {
   Files files = MakeFiles();
   files.ChangeDirectory("..\\messages");
