@@ -1,7 +1,6 @@
 #include "adverts/advert_store.hpp"
 
 #include <algorithm>
-#include <tuple>
 
 #include "call/record_numbers.hpp"
 #include "platform/text.hpp"
@@ -60,33 +59,9 @@ std::optional<int> AdvertStore::NumberOf(std::string_view area_key, std::string_
 }
 
 AdvertStore::Listing AdvertStore::ListAll(std::string_view area_key) {
-  Listing listing;
-  directory_.List([&](std::string_view name, platform::EntryKind kind) {
-    const std::optional<int> number = NumberOf(area_key, name);
-    if (!number) return;
-    if (kind == platform::EntryKind::kFile || kind == platform::EntryKind::kNone) {
-      listing.records.push_back({*number, std::string(name)});
-    } else {
-      listing.strays.push_back(*number);
-      if (stray_) stray_(platform::JoinHostPath(directory_.host(), name));
-    }
-  });
-  // Names that differ only in case are one record to the door, as to DOS: the name it
-  // writes (its extension in capitals, the rest being digits) wins, else the first in
-  // byte order, as a path is resolved.
-  std::sort(listing.records.begin(), listing.records.end(),
-            [](const ListedAdvert& a, const ListedAdvert& b) {
-              const bool a_own = a.name.ends_with(".ADD");
-              const bool b_own = b.name.ends_with(".ADD");
-              return std::tie(a.number, b_own, a.name) < std::tie(b.number, a_own, b.name);
-            });
-  listing.records.erase(std::unique(listing.records.begin(), listing.records.end(),
-                                    [](const ListedAdvert& a, const ListedAdvert& b) {
-                                      return a.number == b.number;
-                                    }),
-                        listing.records.end());
-  std::sort(listing.strays.begin(), listing.strays.end());
-  return listing;
+  // The door writes its names with the extension in capitals, the rest being digits.
+  return call::ListRecords(
+      directory_, [&](std::string_view name) { return NumberOf(area_key, name); }, ".ADD", stray_);
 }
 
 std::vector<ListedAdvert> AdvertStore::List(std::string_view area_key) {

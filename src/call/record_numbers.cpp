@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 
 namespace hgp::call {
 
@@ -14,6 +15,35 @@ std::optional<int> LowestFreeNumber(const std::vector<RecordWalk::Listed>& liste
     if (!a_record && !std::binary_search(taken.begin(), taken.end(), number)) return number;
   }
   return std::nullopt;
+}
+
+TakenNumbers ListRecords(const platform::RecordDirectory& directory,
+                         const std::function<std::optional<int>(std::string_view name)>& number_of,
+                         std::string_view own_ending,
+                         const std::function<void(const std::string& host_path)>& stray) {
+  TakenNumbers listing;
+  directory.List([&](std::string_view name, platform::EntryKind kind) {
+    const std::optional<int> number = number_of(name);
+    if (!number) return;
+    if (kind == platform::EntryKind::kFile || kind == platform::EntryKind::kNone) {
+      listing.records.push_back({*number, std::string(name)});
+    } else {
+      listing.strays.push_back(*number);
+      if (stray) stray(platform::JoinHostPath(directory.host(), name));
+    }
+  });
+  using Listed = RecordWalk::Listed;
+  std::sort(listing.records.begin(), listing.records.end(), [&](const Listed& a, const Listed& b) {
+    const bool a_own = a.name.ends_with(own_ending);
+    const bool b_own = b.name.ends_with(own_ending);
+    return std::tie(a.number, b_own, a.name) < std::tie(b.number, a_own, b.name);
+  });
+  listing.records.erase(
+      std::unique(listing.records.begin(), listing.records.end(),
+                  [](const Listed& a, const Listed& b) { return a.number == b.number; }),
+      listing.records.end());
+  std::sort(listing.strays.begin(), listing.strays.end());
+  return listing;
 }
 
 std::optional<int> SaveUnderLowestFree(const std::function<TakenNumbers()>& list,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 
 #include "call/record_numbers.hpp"
 #include "platform/text.hpp"
@@ -76,33 +75,9 @@ MailStore::MailStore(platform::Files& files, std::string_view door_path, StrayEn
     : directory_(files, std::string(door_path) + "\\MESSAGES"), stray_(std::move(stray)) {}
 
 MailStore::Listing MailStore::ListAll(const Mailbox& mailbox) {
-  Listing listing;
-  directory_.List([&](std::string_view name, platform::EntryKind kind) {
-    const std::optional<int> number = mailbox.NumberOf(name);
-    if (!number) return;
-    if (kind == platform::EntryKind::kFile || kind == platform::EntryKind::kNone) {
-      listing.records.push_back({*number, std::string(name)});
-    } else {
-      listing.strays.push_back(*number);
-      if (stray_) stray_(platform::JoinHostPath(directory_.host(), name));
-    }
-  });
-  // Names that differ only in case are one record to the door, as to DOS: the name it
-  // writes (its extension in capitals, the rest being digits) wins, else the first in
-  // byte order, as a path is resolved.
-  std::sort(listing.records.begin(), listing.records.end(),
-            [](const ListedMessage& a, const ListedMessage& b) {
-              const bool a_own = a.name.ends_with(".MSG");
-              const bool b_own = b.name.ends_with(".MSG");
-              return std::tie(a.number, b_own, a.name) < std::tie(b.number, a_own, b.name);
-            });
-  listing.records.erase(std::unique(listing.records.begin(), listing.records.end(),
-                                    [](const ListedMessage& a, const ListedMessage& b) {
-                                      return a.number == b.number;
-                                    }),
-                        listing.records.end());
-  std::sort(listing.strays.begin(), listing.strays.end());
-  return listing;
+  // The door writes its names with the extension in capitals, the rest being digits.
+  return call::ListRecords(
+      directory_, [&](std::string_view name) { return mailbox.NumberOf(name); }, ".MSG", stray_);
 }
 
 std::vector<ListedMessage> MailStore::List(const Mailbox& mailbox) {

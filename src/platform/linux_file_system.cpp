@@ -237,21 +237,8 @@ int LinuxFileSystem::Stat(const std::string& path, EntryInfo& info) {
 
 int LinuxFileSystem::ListDirectory(const std::string& path, std::vector<std::string>& names) {
   names.clear();
-  DIR* directory = ::opendir(path.c_str());
-  if (directory == nullptr) return errno;
-  int error = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(directory);
-    if (entry == nullptr) {
-      error = errno;
-      break;
-    }
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    names.emplace_back(entry->d_name);
-  }
-  ::closedir(directory);
-  return error;
+  return VisitDirectory(path,
+                        [&names](std::string_view name, EntryKind) { names.emplace_back(name); });
 }
 
 int LinuxFileSystem::VisitDirectory(
