@@ -13,14 +13,19 @@ AdvertReading ReadAdvert(adverts::AdvertStore& store, const AdvertEntry& entry) 
     reading.problem = std::string(DescribeKind(entry.entry.kind)) + ", not an advert: not read";
     return reading;
   }
+  // An empty file is no advert; the store would remove it as a browse does, which is no
+  // listing's business.
+  if (entry.entry.size == 0) {
+    reading.gone = true;
+    return reading;
+  }
   try {
     reading.stored = store.Read({entry.name.number, entry.entry.name});
   } catch (const platform::DoorError& error) {
     reading.problem = std::string("cannot be read: ") + error.what();
     return reading;
   }
-  // Nothing: it went meanwhile (deleted by a node), or was empty, and the store removed
-  // it as the door removes an empty file when it meets one.
+  // Nothing: it went meanwhile (deleted by a node), or was emptied since it was listed.
   if (!reading.stored) {
     reading.gone = true;
     return reading;
