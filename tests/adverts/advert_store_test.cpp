@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux_file_system.hpp"
+#include "support/child_process.hpp"
 #include "support/door_home.hpp"
+#include "support/test_host.hpp"
 
 namespace hgp::adverts {
 namespace {
@@ -396,6 +399,39 @@ TEST_F(Store, ABrowseListsTheAreaTwiceAndAPostOnceWhateverTheCaseOfTheNames) {
   EXPECT_EQ(asked(testing::FileOperation::kReadFile) - reads, 40u);
   EXPECT_LE(asked(testing::FileOperation::kStat) - stats, 2u)
       << "the home found once, and nothing looked at by name";
+}
+
+// Nodes posting into one area at once, among adverts whose names another system wrote in
+// lower case: every advert its own number, none under a number a name in another case
+// holds, no temporary left.
+TEST(AdvertStoreOnLinux, NodesPostingAtOnceAmongLowerCaseNamesGetANumberEach) {
+  testing::TestHost host(testing::HostKind::kLinux);
+  for (const char* name : {"_001_001.add", "_001_002.Add", "_001_004.add"}) {
+    host.AddFile(std::string("HOME/ADDS/") + name, AdvertBy("COPIED"));
+  }
+  constexpr int kNodes = 16;
+  constexpr int kEach = 5;
+  const std::vector<int> statuses = testing::RunInChildrenAtOnce(kNodes, [&](int node) {
+    platform::LinuxFileSystem linux_host;
+    platform::Files files(linux_host, {}, host.root());
+    AdvertStore store(files, host.root() + "/HOME");
+    for (int i = 0; i < kEach; ++i) {
+      AdvertRecord record = kSofa;
+      record.item_name = "node " + std::to_string(node) + " advert " + std::to_string(i);
+      store.Add("001", record);
+    }
+    return 0;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(kNodes, 0));
+  std::vector<std::string> names;
+  ASSERT_EQ(host.file_system().ListDirectory(host.HostPathOf("HOME/ADDS"), names), 0);
+  std::set<std::string> expected{"_001_001.add", "_001_002.Add", "_001_004.add"};
+  for (int number = 1; expected.size() < 3 + kNodes * kEach; ++number) {
+    if (number != 1 && number != 2 && number != 4)
+      expected.insert(AdvertStore::FileName("001", number));
+  }
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected)
+      << "numbers 3, 5, 6 ... once each, no name twice in two cases, no temporary";
 }
 
 }  // namespace
