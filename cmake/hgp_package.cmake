@@ -1,5 +1,6 @@
-# The manual page, the changelog, the copyright and the board pages, installed beside the
-# program; and the Debian package made from the same install rules by CPack.
+# The manual page, the changelog, the copyright, the guides and the board pages (docs/),
+# installed beside the program; and the Debian package made from the same install rules
+# by CPack.
 
 # The changelog's newest entry must be the version being built.
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG hgp_changelog_top LIMIT_COUNT 1)
