@@ -14,6 +14,24 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
+NameReading ReadAdvertName(const std::string& name, const std::string& area_key) {
+  static const std::regex advert_name("_([0-9]{3,})_([0-9]{3,6})\\.ADD");
+  std::smatch parts;
+  NameReading reading;
+  if (!std::regex_match(name, parts, advert_name)) return reading;
+  if (parts[1] != area_key) {
+    reading.kind = NameReading::Kind::kOtherPart;
+    return reading;
+  }
+  reading.kind = NameReading::Kind::kRecord;
+  reading.number = std::stoi(parts[2]);
+  // Four digits and more are not padded: _001_1000.ADD, never _001_0999.ADD.
+  if (parts[2].str() != PaddedNumber(std::to_string(reading.number))) {
+    reading.fault = name + " is not the name of advert " + std::to_string(reading.number);
+  }
+  return reading;
+}
+
 RecordReport CheckAdverts(const std::map<std::string, std::string>& files,
                           const AdvertExpectations& expected) {
   RecordRules rules;
@@ -23,21 +41,7 @@ RecordReport CheckAdverts(const std::map<std::string, std::string>& files,
   rules.wrote = "posted";
   rules.written = "posted";
   rules.read_name = [&expected](const std::string& name) {
-    static const std::regex advert_name("_([0-9]{3,})_([0-9]{3,6})\\.ADD");
-    std::smatch parts;
-    NameReading reading;
-    if (!std::regex_match(name, parts, advert_name)) return reading;
-    if (parts[1] != expected.area_key) {
-      reading.kind = NameReading::Kind::kOtherPart;
-      return reading;
-    }
-    reading.kind = NameReading::Kind::kRecord;
-    reading.number = std::stoi(parts[2]);
-    // Four digits and more are not padded: _001_1000.ADD, never _001_0999.ADD.
-    if (parts[2].str() != PaddedNumber(std::to_string(reading.number))) {
-      reading.fault = name + " is not the name of advert " + std::to_string(reading.number);
-    }
-    return reading;
+    return ReadAdvertName(name, expected.area_key);
   };
   rules.writer_line = 2;
   rules.writer_text = [](const ScriptCaller& caller) { return Upper(caller.alias); };

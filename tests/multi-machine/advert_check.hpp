@@ -23,6 +23,9 @@ struct AdvertExpectations : RecordExpectations {
   std::set<std::string> dates;  // the days the posting may have taken
 };
 
+// What an entry's name in ADDS says, for the area `area_key` (001).
+NameReading ReadAdvertName(const std::string& name, const std::string& area_key);
+
 // `files`: every file in ADDS, name -> bytes.
 RecordReport CheckAdverts(const std::map<std::string, std::string>& files,
                           const AdvertExpectations& expected);

@@ -20,6 +20,9 @@ struct MailExpectations : RecordExpectations {
   std::vector<std::string> message_template;
 };
 
+// What an entry's name in MESSAGES says, for the mailbox `mailbox` (049).
+NameReading ReadMessageName(const std::string& name, const std::string& mailbox);
+
 // `files`: every file in MESSAGES, name -> bytes. A writer is known by line 2, the alias
 // as the door writes it there (callers' aliases here are written so already).
 RecordReport CheckMail(const std::map<std::string, std::string>& files,
