@@ -7,7 +7,7 @@
 //   call_driver run --program=DOOR --script=FILE --callers=FILE --drop-template=DOOR.SYS
 //                   --work=DIR --directory=HOME [--door-arg=ARG]... [--parallel=N]
 //                   [--fatal=fail|accept] [--timeout=SECONDS] [--label=TEXT]
-//                   [--field=KEY=VALUE]...
+//                   [--field=KEY=VALUE]... [--no-barriers]
 //   call_driver check-registry FILE --callers=FILE... [--callers-some=FILE]...
 //   call_driver check-adverts ADDS --area=N --template=FILE --registry=FILE --dates=D[,D]...
 //                   --callers=FILE... [--callers-some=FILE]... [--field=KEY=VALUE]...
@@ -16,6 +16,29 @@
 //                   --callers=FILE... [--callers-some=FILE]... [--field=KEY=VALUE]...
 //                   [--without-gaps] [--temporaries-allowed]
 //   call_driver check-log FILE --dates=D[,D]... --callers=FILE... [--callers-some=FILE]...
+//
+// And what the bed reads besides the stores:
+//
+//   call_driver calls REPORT... [--seconds=S] [--by-run] [--outcome=OUTCOME]
+//                   [--count=LABEL=N]... [--call-seconds=MIN,MAX] [--some-cut-off]
+//                   [--whole=FILE --cut=FILE]
+//       what runs' calls did (call_report.hpp), checked against what is given; --whole
+//       and --cut write the callers whose calls went as scripted, and the others
+//   call_driver records ADDS --area=N | MESSAGES --mailbox=N
+//       how many adverts an area holds, or messages a mailbox
+//   call_driver caller-number REGISTRY NAME
+//   call_driver landed HOME --area=N --log-lines-before=N --registering=FILE...
+//                   --posting=FILE... --refused=FILE... --answering=FILE...
+//                   [--until=N --until-one-of=FILE... --timeout=SECONDS]
+//       how many of those callers' writes have reached HOME (landed_writes.hpp); with
+//       --until, first waits until N have and one of the last lists' callers' has
+//   call_driver relink ADDS-TO-REMOVE-IN ADDS-TO-LINK-IN --read=LABEL=ADDS... --name=NAME
+//                   --rounds=N
+//       a record removed and made again under its name, read elsewhere (relink_rounds.hpp)
+//   call_driver stray-files HOME --save=FILE | --since=FILE
+//       the home's files now, or what the calls left besides (stray_files.hpp)
+//   call_driver strace-figures FILE    the system calls' times of strace -c -w
+//   call_driver gluster-log LOG...     warnings the bed does not expect (gluster_log.hpp)
 //
 // A check prints what it found and exits 0 when sound, 1 with the faults when not.
 //
@@ -44,11 +67,17 @@
 #include <vector>
 
 #include "advert_check.hpp"
+#include "call_report.hpp"
 #include "call_script.hpp"
 #include "crlf_lines.hpp"
+#include "gluster_log.hpp"
+#include "landed_writes.hpp"
 #include "log_check.hpp"
 #include "mail_check.hpp"
 #include "registry_check.hpp"
+#include "relink_rounds.hpp"
+#include "strace_figures.hpp"
+#include "stray_files.hpp"
 #include "support/door_process.hpp"
 #include "support/temp_directory.hpp"
 
@@ -74,6 +103,7 @@ struct RunOptions {
   hgp::testing::ScriptFields fields;  // {KEY}s of the script
   int parallel = 0;                   // all callers at once when 0
   bool fatal_accepted = false;
+  bool barriers = true;  // false: the script's barrier steps are passed over
   std::chrono::milliseconds timeout{30000};
   std::string label = "calls";
 };
@@ -85,6 +115,7 @@ struct CallOutcome {
   std::vector<std::pair<std::string, double>> marks;  // label, milliseconds since start
   std::vector<std::pair<std::string, int>> counts;    // an each step's label, prompts seen
   std::string detail;                                 // why it failed
+  double seconds = 0;                                 // from the door's start to its end
 };
 
 // The last bytes the door sent, readable on one line.
@@ -192,11 +223,13 @@ class CallRun {
   CallOutcome Call(const ScriptCaller& caller, Barrier& barrier) {
     size_t barriers_passed = 0;
     CallOutcome outcome;
+    const Clock::time_point started = Clock::now();
     try {
       outcome = Steps(caller, barrier, barriers_passed);
     } catch (const std::exception& error) {
       outcome.detail = error.what();  // the door could not be started
     }
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     // A call that ended early leaves the barriers it will not reach to the others.
     if (barriers_passed < barrier_names_.size()) barrier.arrive_and_drop();
     return outcome;
@@ -301,71 +334,35 @@ class CallRun {
     return outcome;
   }
 
-  void WriteReport() const {
-    std::ofstream report(fs::path(options_.work) / "report.tsv");
+  std::vector<hgp::testing::ReportedCall> Reported() const {
+    std::vector<hgp::testing::ReportedCall> calls;
     for (size_t i = 0; i < callers_.size(); ++i) {
       const CallOutcome& outcome = outcomes_[i];
-      report << callers_[i].index << '\t' << callers_[i].name << '\t'
-             << (outcome.kind == CallOutcome::Kind::kScripted ? "scripted"
-                 : outcome.kind == CallOutcome::Kind::kFatal  ? "fatal:" + outcome.fatal_code
-                                                              : "failed")
-             << '\t';
-      for (size_t m = 0; m < outcome.marks.size(); ++m) {
-        report << (m ? "," : "") << outcome.marks[m].first << '=' << outcome.marks[m].second;
-      }
-      report << '\t';
-      for (size_t c = 0; c < outcome.counts.size(); ++c) {
-        report << (c ? "," : "") << outcome.counts[c].first << '=' << outcome.counts[c].second;
-      }
-      report << '\t' << outcome.detail << '\n';
+      calls.push_back({callers_[i],
+                       outcome.kind == CallOutcome::Kind::kScripted ? "scripted"
+                       : outcome.kind == CallOutcome::Kind::kFatal  ? "fatal:" + outcome.fatal_code
+                                                                    : "failed",
+                       outcome.seconds, outcome.marks, outcome.counts, outcome.detail});
+    }
+    return calls;
+  }
+
+  void WriteReport() const {
+    std::ofstream report(fs::path(options_.work) / "report.tsv");
+    for (const hgp::testing::ReportedCall& call : Reported()) {
+      report << hgp::testing::ReportLine(call) << '\n';
     }
   }
 
   bool PrintSummary() const {
-    int scripted = 0, fatal = 0, failed = 0;
-    std::map<std::string, int> codes;
-    std::map<std::string, std::vector<double>> marks;
-    std::map<std::string, std::vector<int>> counts;
-    for (const CallOutcome& outcome : outcomes_) {
-      switch (outcome.kind) {
-        case CallOutcome::Kind::kScripted:
-          ++scripted;
-          break;
-        case CallOutcome::Kind::kFatal:
-          ++fatal;
-          ++codes[outcome.fatal_code];
-          break;
-        case CallOutcome::Kind::kFailed:
-          ++failed;
-          break;
-      }
-      for (const auto& [label, milliseconds] : outcome.marks) marks[label].push_back(milliseconds);
-      for (const auto& [label, seen] : outcome.counts) counts[label].push_back(seen);
-    }
-    std::ostringstream line;
-    line.setf(std::ios::fixed);
-    line.precision(1);
-    line << options_.label << ": " << outcomes_.size() << " calls in " << seconds_ << " s ("
-         << static_cast<double>(outcomes_.size()) / seconds_ << " calls/s): " << scripted
-         << " as scripted, " << fatal << " through the fatal-error screen";
-    for (const auto& [code, count] : codes) line << " (Error Code " << code << " x" << count << ")";
-    line << ", " << failed << " failed";
-    for (auto& [label, values] : marks) {
-      std::sort(values.begin(), values.end());
-      line << "; " << label << " after " << values.front() << "/" << values[values.size() / 2]
-           << "/" << values.back() << " ms (min/median/max)";
-    }
-    for (auto& [label, values] : counts) {
-      std::sort(values.begin(), values.end());
-      line << "; " << label << " " << values.front() << "/" << values[values.size() / 2] << "/"
-           << values.back() << " (min/median/max)";
-    }
-    std::cout << line.str() << std::endl;
-    int shown = 0;
-    for (size_t i = 0; i < outcomes_.size() && shown < 5; ++i) {
+    std::cout << options_.label << ": " << hgp::testing::CallsSummary(Reported(), seconds_)
+              << std::endl;
+    int failed = 0;
+    for (size_t i = 0; i < outcomes_.size(); ++i) {
       if (outcomes_[i].kind != CallOutcome::Kind::kFailed) continue;
-      std::cerr << "  " << callers_[i].name << ": " << outcomes_[i].detail << "\n";
-      ++shown;
+      // The first five failures' reasons.
+      if (++failed <= 5)
+        std::cerr << "  " << callers_[i].name << ": " << outcomes_[i].detail << "\n";
     }
     return failed == 0;
   }
@@ -420,6 +417,8 @@ int Run(const std::vector<std::string>& arguments) {
       options.parallel = std::stoi(*parallel), known = true;
     } else if (auto timeout = OptionValue(argument, "timeout")) {
       options.timeout = std::chrono::milliseconds(std::stoi(*timeout) * 1000), known = true;
+    } else if (argument == "--no-barriers") {
+      options.barriers = false, known = true;
     } else if (auto fatal = OptionValue(argument, "fatal")) {
       if (*fatal != "fail" && *fatal != "accept") throw std::runtime_error("--fatal=fail|accept");
       options.fatal_accepted = *fatal == "accept", known = true;
@@ -433,8 +432,12 @@ int Run(const std::vector<std::string>& arguments) {
   options.program = fs::absolute(options.program).string();
   options.work = fs::absolute(options.work).string();
   fs::create_directories(fs::path(options.work) / "drops");
-  CallRun run(options, hgp::testing::ParseCallScript(ReadWhole(options.script)),
-              hgp::testing::ParseCallerList(ReadWhole(options.callers)),
+  std::vector<ScriptStep> steps = hgp::testing::ParseCallScript(ReadWhole(options.script));
+  if (!options.barriers) {
+    std::erase_if(steps,
+                  [](const ScriptStep& step) { return step.kind == ScriptStep::Kind::kBarrier; });
+  }
+  CallRun run(options, std::move(steps), hgp::testing::ParseCallerList(ReadWhole(options.callers)),
               ReadWhole(options.drop_template));
   return run.Run() ? 0 : 1;
 }
@@ -587,6 +590,268 @@ int CheckLog(const std::vector<std::string>& arguments) {
   return PrintReport("refused-delete log", hgp::testing::CheckLog(bytes, expected));
 }
 
+// The values of every --NAME=VALUE among `arguments` from `first` on; a bare word, or an
+// option not in `names`, is a fault.
+std::map<std::string, std::vector<std::string>> Options(const std::vector<std::string>& arguments,
+                                                        size_t first,
+                                                        const std::set<std::string>& names) {
+  std::map<std::string, std::vector<std::string>> values;
+  for (size_t i = first; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const size_t equals = argument.find('=');
+    const std::string name =
+        argument.starts_with("--")
+            ? argument.substr(2, equals == std::string::npos ? equals : equals - 2)
+            : "";
+    if (!names.contains(name)) throw std::runtime_error("unknown argument " + argument);
+    values[name].push_back(equals == std::string::npos ? "" : argument.substr(equals + 1));
+  }
+  return values;
+}
+
+std::string OnlyValue(std::map<std::string, std::vector<std::string>>& options,
+                      const std::string& name) {
+  if (options[name].size() != 1) throw std::runtime_error("--" + name + " is needed, once");
+  return options[name].front();
+}
+
+std::vector<ScriptCaller> CallersOf(const std::vector<std::string>& lists) {
+  std::vector<ScriptCaller> callers;
+  for (const std::string& list : lists) {
+    for (ScriptCaller& caller : hgp::testing::ParseCallerList(ReadWhole(list))) {
+      callers.push_back(std::move(caller));
+    }
+  }
+  return callers;
+}
+
+int Calls(const std::vector<std::string>& arguments) {
+  std::vector<std::string> reports;
+  size_t first_option = 0;
+  while (first_option < arguments.size() && !arguments[first_option].starts_with("--")) {
+    reports.push_back(arguments[first_option++]);
+  }
+  if (reports.empty()) throw std::runtime_error("calls needs a run's report.tsv");
+  auto options = Options(
+      arguments, first_option,
+      {"seconds", "by-run", "outcome", "count", "call-seconds", "some-cut-off", "whole", "cut"});
+  std::vector<hgp::testing::ReportedCall> calls;
+  std::string by_run;
+  for (const std::string& report : reports) {
+    const auto run = hgp::testing::ParseReport(ReadWhole(report));
+    const auto cut =
+        std::count_if(run.begin(), run.end(), [](auto& call) { return !call.scripted(); });
+    by_run += (by_run.empty() ? "" : ", ") + fs::path(report).parent_path().filename().string() +
+              " " + std::to_string(cut);
+    calls.insert(calls.end(), run.begin(), run.end());
+  }
+  std::optional<double> seconds;
+  if (options.contains("seconds")) seconds = std::stod(OnlyValue(options, "seconds"));
+  std::cout << hgp::testing::CallsSummary(calls, seconds);
+  if (options.contains("by-run")) std::cout << "; not as scripted: " << by_run;
+  std::cout << std::endl;
+
+  hgp::testing::CallExpectations expected;
+  if (options.contains("outcome")) expected.outcome = OnlyValue(options, "outcome");
+  for (const std::string& count : options["count"]) {
+    const size_t equals = count.rfind('=');
+    if (equals == std::string::npos) throw std::runtime_error("--count=LABEL=N");
+    expected.counts[count.substr(0, equals)] = std::stoi(count.substr(equals + 1));
+  }
+  if (options.contains("call-seconds")) {
+    const std::string range = OnlyValue(options, "call-seconds");
+    const size_t comma = range.find(',');
+    if (comma == std::string::npos) throw std::runtime_error("--call-seconds=MIN,MAX");
+    expected.seconds = {std::stod(range.substr(0, comma)), std::stod(range.substr(comma + 1))};
+  }
+  expected.some_cut_off = options.contains("some-cut-off");
+  if (options.contains("whole") != options.contains("cut")) {
+    throw std::runtime_error("--whole and --cut go together");
+  }
+  if (options.contains("whole")) {
+    std::ofstream(OnlyValue(options, "whole")) << hgp::testing::CallerListOf(calls, true);
+    std::ofstream(OnlyValue(options, "cut")) << hgp::testing::CallerListOf(calls, false);
+  }
+  const std::vector<std::string> faults = hgp::testing::CheckCalls(calls, expected);
+  for (size_t i = 0; i < faults.size() && i < 20; ++i) std::cout << "  " << faults[i] << "\n";
+  return faults.empty() ? 0 : 1;
+}
+
+int Records(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw std::runtime_error("records needs ADDS or MESSAGES");
+  auto options = Options(arguments, 1, {"area", "mailbox"});
+  if (options.size() != 1) throw std::runtime_error("records needs --area=N or --mailbox=N");
+  const bool adverts = options.contains("area");
+  const std::string key =
+      hgp::testing::PaddedNumber(OnlyValue(options, adverts ? "area" : "mailbox"));
+  int records = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(arguments[0])) {
+    const std::string name = entry.path().filename().string();
+    const auto reading = adverts ? hgp::testing::ReadAdvertName(name, key)
+                                 : hgp::testing::ReadMessageName(name, key);
+    if (reading.kind == hgp::testing::NameReading::Kind::kRecord) ++records;
+  }
+  std::cout << records << std::endl;
+  return 0;
+}
+
+int CallerNumber(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 2) throw std::runtime_error("caller-number REGISTRY NAME");
+  const auto numbers = CallerNumbers(arguments[0]);
+  const auto number = numbers.find(arguments[1]);
+  if (number == numbers.end()) {
+    std::cerr << arguments[1] << " is not in " << arguments[0] << "\n";
+    return 1;
+  }
+  std::cout << number->second << std::endl;
+  return 0;
+}
+
+// Every file of a directory whose name `wanted` takes, name -> bytes; files that go while
+// they are read are left out.
+template <typename Wanted>
+std::map<std::string, std::string> FilesNamed(const fs::path& directory, const Wanted& wanted) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!wanted(name)) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    if (!file) continue;
+    files[name] = std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  return files;
+}
+
+int Landed(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw std::runtime_error("landed needs the home");
+  auto options = Options(arguments, 1,
+                         {"area", "log-lines-before", "registering", "posting", "refused",
+                          "answering", "until", "until-one-of", "timeout"});
+  const fs::path home = arguments[0];
+  const std::string area = hgp::testing::PaddedNumber(OnlyValue(options, "area"));
+  hgp::testing::FaultWriters writers{CallersOf(options["registering"]),
+                                     CallersOf(options["posting"]), CallersOf(options["refused"]),
+                                     CallersOf(options["answering"])};
+  // The writers of the --until-one-of lists, one of whose writes the wait is also for.
+  std::set<std::string> awaited;
+  for (const ScriptCaller& caller : CallersOf(options["until-one-of"])) awaited.insert(caller.name);
+  const auto awaited_of = [&awaited](const std::vector<ScriptCaller>& callers) {
+    std::vector<ScriptCaller> chosen;
+    for (const ScriptCaller& caller : callers) {
+      if (awaited.contains(caller.name)) chosen.push_back(caller);
+    }
+    return chosen;
+  };
+  const hgp::testing::FaultWriters watched{awaited_of(writers.registering),
+                                           awaited_of(writers.posting), awaited_of(writers.refused),
+                                           awaited_of(writers.answering)};
+  const auto read_home = [&] {
+    hgp::testing::HomeRecords records;
+    const auto read_text = [](const fs::path& path) {
+      std::ifstream file(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    records.registry = read_text(home / "HGPUSERS.INF");
+    records.log = read_text(home / "!BADPASS.LOG");
+    records.log_lines_before = std::stoul(OnlyValue(options, "log-lines-before"));
+    records.adverts = FilesNamed(home / "ADDS", [&](const std::string& name) {
+      return hgp::testing::ReadAdvertName(name, area).kind ==
+             hgp::testing::NameReading::Kind::kRecord;
+    });
+    records.messages = FilesNamed(home / "MESSAGES",
+                                  [](const std::string& name) { return name.ends_with(".MSG"); });
+    return records;
+  };
+  if (options.contains("until")) {
+    const int until = std::stoi(OnlyValue(options, "until"));
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::seconds(std::stoi(OnlyValue(options, "timeout")));
+    while (Clock::now() < deadline) {
+      const hgp::testing::HomeRecords records = read_home();
+      if (hgp::testing::LandedWrites(records, watched) >= 1 &&
+          hgp::testing::LandedWrites(records, writers) >= until) {
+        break;
+      }
+      usleep(2000);
+    }
+  }
+  std::cout << hgp::testing::LandedWrites(read_home(), writers) << std::endl;
+  return 0;
+}
+
+int Relink(const std::vector<std::string>& arguments) {
+  if (arguments.size() < 2) throw std::runtime_error("relink needs where to remove and to link");
+  auto options = Options(arguments, 2, {"read", "name", "rounds"});
+  std::vector<std::pair<std::string, fs::path>> readers;
+  for (const std::string& reader : options["read"]) {
+    const size_t equals = reader.find('=');
+    if (equals == std::string::npos) throw std::runtime_error("--read=LABEL=DIRECTORY");
+    readers.emplace_back(reader.substr(0, equals), reader.substr(equals + 1));
+  }
+  const hgp::testing::RelinkTally tally =
+      hgp::testing::RelinkRounds(arguments[0], arguments[1], readers, OnlyValue(options, "name"),
+                                 std::stoi(OnlyValue(options, "rounds")));
+  for (const std::string& note : tally.notes) std::cout << "  " << note << "\n";
+  std::cout << tally.Summary() << std::endl;
+  return tally.errors == 0 && tally.stale == 0 ? 0 : 1;
+}
+
+// Every path under `home`, relative to it.
+std::set<std::string> PathsUnder(const fs::path& home) {
+  std::set<std::string> paths;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home)) {
+    paths.insert(fs::relative(entry.path(), home).string());
+  }
+  return paths;
+}
+
+int StrayFiles(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw std::runtime_error("stray-files needs the home");
+  auto options = Options(arguments, 1, {"save", "since"});
+  if (options.size() != 1) throw std::runtime_error("stray-files needs --save or --since");
+  if (options.contains("save")) {
+    std::ofstream saved(OnlyValue(options, "save"));
+    for (const std::string& path : PathsUnder(arguments[0])) saved << path << "\n";
+    return 0;
+  }
+  std::set<std::string> before;
+  std::istringstream saved(ReadWhole(OnlyValue(options, "since")));
+  for (std::string path; std::getline(saved, path);) before.insert(path);
+  const hgp::testing::HomeLeftovers left =
+      hgp::testing::Leftovers(before, PathsUnder(arguments[0]));
+  if (!left.temporaries.empty()) {
+    std::cout << "the unfinished writes of a lost machine left:";
+    for (const std::string& path : left.temporaries) std::cout << " " << path;
+    std::cout << "\n";
+  }
+  if (left.strays.empty()) {
+    std::cout << "no stray file in the home" << std::endl;
+    return 0;
+  }
+  std::cout << "files left in the home:";
+  for (const std::string& path : left.strays) std::cout << " " << path;
+  std::cout << std::endl;
+  return 1;
+}
+
+int StraceFigures(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) throw std::runtime_error("strace-figures needs strace's table");
+  std::cout << hgp::testing::SystemCallFigures(
+      hgp::testing::SystemCallTimes(ReadWhole(arguments[0])), 8);
+  return 0;
+}
+
+int GlusterLog(const std::vector<std::string>& arguments) {
+  for (const std::string& log : arguments) {
+    if (!fs::is_regular_file(log)) continue;
+    for (const std::string& line : hgp::testing::LogFindings(ReadWhole(log), 5)) {
+      std::cout << "  " << fs::path(log).filename().string() << ": " << line << "\n";
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -598,7 +863,20 @@ int main(int argc, char** argv) {
     if (command == "check-adverts") return CheckAdverts(arguments);
     if (command == "check-mail") return CheckMail(arguments);
     if (command == "check-log") return CheckLog(arguments);
-    std::cerr << "usage: call_driver run|check-registry|check-adverts|check-mail|check-log ... "
+    const std::pair<std::string_view, int (*)(const std::vector<std::string>&)> others[] = {
+        {"calls", Calls},
+        {"records", Records},
+        {"caller-number", CallerNumber},
+        {"landed", Landed},
+        {"relink", Relink},
+        {"stray-files", StrayFiles},
+        {"strace-figures", StraceFigures},
+        {"gluster-log", GlusterLog}};
+    for (const auto& [name, subcommand] : others) {
+      if (command == name) return subcommand(arguments);
+    }
+    std::cerr << "usage: call_driver run|check-registry|check-adverts|check-mail|check-log|calls|"
+                 "records|caller-number|landed|relink|stray-files|strace-figures|gluster-log ... "
                  "(see the source's opening)\n";
     return 2;
   } catch (const std::exception& error) {
