@@ -28,7 +28,9 @@ add_custom_target(haggleport_documents ALL
 install(FILES ${PROJECT_BINARY_DIR}/man/haggleport.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/changelog.gz packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")
+# The pages keep the places they have in the source tree (docs/, screens/README.md beside
+# README.md), so the links between them work in the installed copy too.
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.md")
 # A nightly --expire-adverts as a systemd timer and as a cron line: examples, enabled by
 # nobody but the sysop.
 install(DIRECTORY packaging/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -42,7 +44,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classified-adverts door for bulletin-boar
 # The summary above is the synopsis line; this is the long description under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Haggleport is a door that a BBS such as Synchronet, ENiGMA½ or Mystic starts
-for one caller with a DOOR.SYS or EZYDROP.SEC drop file. Callers post and
+for one caller with its drop file (DOOR.SYS, DOOR32.SYS, DORINFO1.DEF,
+CHAIN.TXT or EZYDROP.SEC). Callers post and
 browse adverts in areas and answer them by private mail, while the sysop
 watches the call on a local console with a status area and hot keys.
 .
