@@ -16,7 +16,7 @@
 
 #include "doorkit/output/emulator.hpp"
 #include "platform/console_renderer.hpp"
-#include "platform/local_screen.hpp"
+#include "platform/pc/local_screen.hpp"
 
 namespace {
 

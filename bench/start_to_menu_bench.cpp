@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 #include "support/door_process.hpp"
 #include "support/drop_files.hpp"
 #include "support/temp_directory.hpp"

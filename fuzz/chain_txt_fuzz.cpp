@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "drop_file_start.hpp"
-#include "platform/text_numbers.hpp"
+#include "platform/text/text_numbers.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <variant>
 
 #include "drop_file_start.hpp"
-#include "platform/text.hpp"
-#include "platform/text_numbers.hpp"
+#include "platform/text/text.hpp"
+#include "platform/text/text_numbers.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "doorkit/output/proper_name.hpp"
 #include "drop_file_start.hpp"
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <variant>
 
 #include "doorkit/control/door_kit.hpp"
-#include "platform/clock.hpp"
-#include "platform/line_reader.hpp"
-#include "platform/local_keyboard.hpp"
-#include "platform/local_screen.hpp"
+#include "platform/files/line_reader.hpp"
+#include "platform/pc/clock.hpp"
+#include "platform/pc/local_keyboard.hpp"
+#include "platform/pc/local_screen.hpp"
 #include "serial/serial_driver.hpp"
 #include "startup/drop_file.hpp"
 #include "startup/kit_tables.hpp"

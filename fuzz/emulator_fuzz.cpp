@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "doorkit/output/emulator.hpp"
-#include "platform/local_screen.hpp"
+#include "platform/pc/local_screen.hpp"
 
 namespace {
 

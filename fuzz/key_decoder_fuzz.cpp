@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.hpp"
+#include "platform/os/key_decoder.hpp"
 
 namespace {
 

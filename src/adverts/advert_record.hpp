@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_reader.hpp"
+#include "platform/files/line_reader.hpp"
 
 namespace hgp::adverts {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "call/record_numbers.hpp"
-#include "platform/text.hpp"
-#include "platform/text_numbers.hpp"
+#include "platform/text/text.hpp"
+#include "platform/text/text_numbers.hpp"
 
 namespace hgp::adverts {
 

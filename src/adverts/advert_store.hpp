@@ -20,8 +20,8 @@
 #include "adverts/advert_record.hpp"
 #include "call/record_numbers.hpp"
 #include "call/record_walk.hpp"
-#include "platform/files.hpp"
-#include "platform/record_directory.hpp"
+#include "platform/files/files.hpp"
+#include "platform/files/record_directory.hpp"
 
 namespace hgp::adverts {
 

@@ -6,8 +6,8 @@
 #include "call/probe_file.hpp"
 #include "call/screen_file.hpp"
 #include "call/stored_text.hpp"
-#include "platform/text.hpp"
-#include "platform/text_numbers.hpp"
+#include "platform/text/text.hpp"
+#include "platform/text/text_numbers.hpp"
 
 namespace hgp::adverts {
 

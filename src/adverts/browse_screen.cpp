@@ -6,7 +6,7 @@
 #include "adverts/advert_store.hpp"
 #include "adverts/area_selection.hpp"
 #include "call/stored_text.hpp"
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::adverts {
 

@@ -7,8 +7,8 @@
 #include "adverts/area_selection.hpp"
 #include "adverts/refused_delete_log.hpp"
 #include "call/screen_file.hpp"
-#include "platform/text.hpp"
-#include "platform/text_numbers.hpp"
+#include "platform/text/text.hpp"
+#include "platform/text/text_numbers.hpp"
 
 namespace hgp::adverts {
 

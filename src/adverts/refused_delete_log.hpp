@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "call/door_call.hpp"
-#include "platform/wall_clock.hpp"
+#include "platform/pc/wall_clock.hpp"
 
 namespace hgp::adverts {
 

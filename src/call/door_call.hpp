@@ -10,8 +10,8 @@
 
 #include "call/caller_record.hpp"
 #include "doorkit/control/door_kit.hpp"
-#include "platform/files.hpp"
-#include "platform/wall_clock.hpp"
+#include "platform/files/files.hpp"
+#include "platform/pc/wall_clock.hpp"
 
 namespace hgp::call {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/record_directory.hpp"
+#include "platform/files/record_directory.hpp"
 
 namespace hgp::call {
 

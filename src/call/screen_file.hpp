@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "doorkit/control/door_kit.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace hgp::call {
 

@@ -1,6 +1,6 @@
 #include "call/stored_text.hpp"
 
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::call {
 

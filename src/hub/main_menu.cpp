@@ -6,7 +6,7 @@
 #include "call/version.hpp"
 #include "call/wait_for_enter.hpp"
 #include "hub/hub_screens.hpp"
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::hub {
 

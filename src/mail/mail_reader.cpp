@@ -8,7 +8,7 @@
 #include "call/wait_for_enter.hpp"
 #include "doorkit/output/proper_name.hpp"
 #include "mail/mail_store.hpp"
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::mail {
 

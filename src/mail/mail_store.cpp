@@ -4,8 +4,8 @@
 #include <string>
 
 #include "call/record_numbers.hpp"
-#include "platform/text.hpp"
-#include "platform/text_numbers.hpp"
+#include "platform/text/text.hpp"
+#include "platform/text/text_numbers.hpp"
 
 namespace hgp::mail {
 

@@ -16,8 +16,8 @@
 
 #include "call/record_numbers.hpp"
 #include "call/record_walk.hpp"
-#include "platform/files.hpp"
-#include "platform/record_directory.hpp"
+#include "platform/files/files.hpp"
+#include "platform/files/record_directory.hpp"
 
 namespace hgp::mail {
 

@@ -9,7 +9,7 @@
 #include "call/screen_file.hpp"
 #include "doorkit/output/proper_name.hpp"
 #include "mail/mail_store.hpp"
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::mail {
 

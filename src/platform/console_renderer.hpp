@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/local_screen.hpp"
+#include "platform/pc/local_screen.hpp"
 
 namespace hgp::platform {
 

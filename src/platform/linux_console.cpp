@@ -9,10 +9,10 @@
 
 #include <cstdlib>
 
-#include "platform/cp437.hpp"
-#include "platform/door_error.hpp"
-#include "platform/monotonic_time.hpp"
-#include "platform/signals.hpp"
+#include "platform/files/door_error.hpp"
+#include "platform/os/monotonic_time.hpp"
+#include "platform/os/signals.hpp"
+#include "platform/text/cp437.hpp"
 
 namespace hgp::platform {
 

@@ -14,7 +14,7 @@
 
 #include "platform/console_renderer.hpp"
 #include "platform/frame_pacer.hpp"
-#include "platform/local_screen.hpp"
+#include "platform/pc/local_screen.hpp"
 
 namespace hgp::platform {
 

@@ -18,14 +18,14 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/key_decoder.hpp"
 #include "platform/linux_console.hpp"
-#include "platform/linux_shell.hpp"
-#include "platform/local_screen.hpp"
 #include "platform/monitor_paths.hpp"
-#include "platform/monotonic_time.hpp"
-#include "platform/signals.hpp"
-#include "platform/text.hpp"
+#include "platform/os/key_decoder.hpp"
+#include "platform/os/linux_shell.hpp"
+#include "platform/os/monotonic_time.hpp"
+#include "platform/os/signals.hpp"
+#include "platform/pc/local_screen.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::platform::monitor {
 

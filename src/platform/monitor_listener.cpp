@@ -12,8 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/monotonic_time.hpp"
-#include "platform/signals.hpp"
+#include "platform/os/monotonic_time.hpp"
+#include "platform/os/signals.hpp"
 
 namespace hgp::platform {
 

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "platform/frame_pacer.hpp"
-#include "platform/key_decoder.hpp"
-#include "platform/linux_clock.hpp"
-#include "platform/local_keyboard.hpp"
-#include "platform/local_screen.hpp"
 #include "platform/monitor_paths.hpp"
 #include "platform/monitor_protocol.hpp"
-#include "platform/shell.hpp"
+#include "platform/os/key_decoder.hpp"
+#include "platform/os/linux_clock.hpp"
+#include "platform/pc/local_keyboard.hpp"
+#include "platform/pc/local_screen.hpp"
+#include "platform/pc/shell.hpp"
 
 namespace hgp::platform {
 

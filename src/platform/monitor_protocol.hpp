@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/local_screen.hpp"
+#include "platform/pc/local_screen.hpp"
 
 namespace hgp::platform::monitor {
 

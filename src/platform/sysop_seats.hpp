@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/local_keyboard.hpp"
-#include "platform/shell.hpp"
+#include "platform/pc/local_keyboard.hpp"
+#include "platform/pc/shell.hpp"
 
 namespace hgp::platform {
 

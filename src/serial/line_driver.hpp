@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/signals.hpp"
+#include "platform/os/signals.hpp"
 
 namespace hgp::serial {
 

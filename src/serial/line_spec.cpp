@@ -1,7 +1,7 @@
 // The names of the caller's lines as `--line=` gives them, read and written back.
 #include <cstdint>
 
-#include "platform/text_numbers.hpp"
+#include "platform/text/text_numbers.hpp"
 #include "serial/line_driver.hpp"
 
 namespace hgp::serial {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/unique_descriptor.hpp"
+#include "platform/os/unique_descriptor.hpp"
 #include "serial/descriptor_line.hpp"
 
 namespace hgp::serial {

@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/signals.hpp"
+#include "platform/os/signals.hpp"
 #include "serial/descriptor_line.hpp"
 
 namespace hgp::serial {

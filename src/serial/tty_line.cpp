@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/signals.hpp"
-#include "platform/unique_descriptor.hpp"
+#include "platform/os/signals.hpp"
+#include "platform/os/unique_descriptor.hpp"
 #include "serial/descriptor_line.hpp"
 
 namespace hgp::serial {

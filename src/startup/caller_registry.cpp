@@ -3,8 +3,8 @@
 #include <string>
 
 #include "call/probe_file.hpp"
-#include "platform/text.hpp"
-#include "platform/text_numbers.hpp"
+#include "platform/text/text.hpp"
+#include "platform/text/text_numbers.hpp"
 #include "startup/registry_scan.hpp"
 
 namespace hgp::startup {

@@ -2,8 +2,8 @@
 #include "startup/command_line.hpp"
 
 #include "call/version.hpp"
-#include "platform/text.hpp"
-#include "platform/text_numbers.hpp"
+#include "platform/text/text.hpp"
+#include "platform/text/text_numbers.hpp"
 #include "tools/advert_expiry.hpp"
 
 namespace hgp::startup {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace hgp::startup {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "call/screen_file.hpp"
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 #include "startup/kit_tables.hpp"
 
 namespace hgp::startup {

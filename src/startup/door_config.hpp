@@ -9,7 +9,7 @@
 #include "call/door_call.hpp"
 #include "call/next_screen.hpp"
 #include "call/probe_file.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace hgp::startup {
 

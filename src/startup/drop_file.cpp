@@ -6,9 +6,9 @@
 #include <span>
 
 #include "doorkit/output/proper_name.hpp"
-#include "platform/files.hpp"
-#include "platform/text.hpp"
-#include "platform/text_numbers.hpp"
+#include "platform/files/files.hpp"
+#include "platform/text/text.hpp"
+#include "platform/text/text_numbers.hpp"
 
 namespace hgp::startup {
 

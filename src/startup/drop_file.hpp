@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "call/caller_record.hpp"
-#include "platform/file_system.hpp"
+#include "platform/files/file_system.hpp"
 #include "serial/line_driver.hpp"
 
 namespace hgp::startup {

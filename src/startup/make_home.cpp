@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/linux_file_system.hpp"
-#include "platform/text.hpp"
+#include "platform/os/linux_file_system.hpp"
+#include "platform/text/text.hpp"
 #include "startup/door_config.hpp"
 
 namespace hgp::startup {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "startup/command_line.hpp"
 #include "startup/shipped_files.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "doorkit/output/emulator.hpp"
 #include "platform/console_renderer.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace hgp::startup {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/local_screen.hpp"
+#include "platform/pc/local_screen.hpp"
 #include "startup/command_line.hpp"
 
 namespace hgp::startup {

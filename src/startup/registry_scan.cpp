@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/line_reader.hpp"
-#include "platform/text.hpp"
+#include "platform/files/line_reader.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::startup {
 

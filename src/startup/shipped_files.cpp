@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/door_error.hpp"
-#include "platform/text.hpp"
+#include "platform/files/door_error.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::startup {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/line_reader.hpp"
-#include "platform/text.hpp"
+#include "platform/files/line_reader.hpp"
+#include "platform/text/text.hpp"
 #include "startup/caller_registry.hpp"
 #include "startup/door_config.hpp"
 #include "tools/progress_line.hpp"

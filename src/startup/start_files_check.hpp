@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tools/home_report.hpp"
 
 namespace hgp::startup {

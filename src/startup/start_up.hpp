@@ -7,7 +7,7 @@
 #include "call/door_call.hpp"
 #include "call/next_screen.hpp"
 #include "doorkit/control/door_kit.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace hgp::startup {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/linux_console.hpp"
-#include "platform/system_log.hpp"
+#include "platform/os/system_log.hpp"
 
 namespace hgp::startup {
 

@@ -7,9 +7,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/door_error.hpp"
-#include "platform/linux_file_system.hpp"
-#include "platform/linux_wall_clock.hpp"
+#include "platform/files/door_error.hpp"
+#include "platform/os/linux_file_system.hpp"
+#include "platform/os/linux_wall_clock.hpp"
 #include "startup/caller_registry.hpp"
 #include "startup/start_files_check.hpp"
 #include "tools/advert_catalogue.hpp"

@@ -11,7 +11,7 @@
 
 #include "adverts/advert_record.hpp"
 #include "adverts/advert_store.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tools/progress_line.hpp"
 #include "tools/record_directories.hpp"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.hpp"
-#include "platform/wall_clock.hpp"
+#include "platform/files/files.hpp"
+#include "platform/pc/wall_clock.hpp"
 #include "tools/progress_line.hpp"
 
 namespace hgp::tools {

@@ -7,7 +7,7 @@
 
 #include <ostream>
 
-#include "platform/wall_clock.hpp"
+#include "platform/pc/wall_clock.hpp"
 #include "tools/advert_catalogue.hpp"
 
 namespace hgp::tools {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "adverts/area_selection.hpp"
-#include "platform/line_reader.hpp"
+#include "platform/files/line_reader.hpp"
 #include "tools/home_entries.hpp"
 #include "tools/progress_line.hpp"
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tools/home_report.hpp"
 #include "tools/progress_line.hpp"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace hgp::tools {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/cp437.hpp"
+#include "platform/text/cp437.hpp"
 
 namespace hgp::tools {
 

@@ -7,7 +7,7 @@
 #include "call/probe_file.hpp"
 #include "doorkit/output/proper_name.hpp"
 #include "mail/mail_store.hpp"
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 #include "tools/advert_catalogue.hpp"
 #include "tools/home_check.hpp"
 #include "tools/listing_text.hpp"

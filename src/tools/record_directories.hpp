@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "tools/home_entries.hpp"
 #include "tools/record_names.hpp"
 

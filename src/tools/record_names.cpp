@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "adverts/advert_store.hpp"
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::tools {
 

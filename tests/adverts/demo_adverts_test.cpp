@@ -9,9 +9,9 @@
 #include <string>
 
 #include "adverts/advert_store.hpp"
-#include "platform/files.hpp"
-#include "platform/linux_file_system.hpp"
-#include "platform/text.hpp"
+#include "platform/files/files.hpp"
+#include "platform/os/linux_file_system.hpp"
+#include "platform/text/text.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::adverts {

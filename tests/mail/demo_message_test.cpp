@@ -8,8 +8,8 @@
 
 #include "doorkit/output/proper_name.hpp"
 #include "mail/mail_store.hpp"
-#include "platform/files.hpp"
-#include "platform/linux_file_system.hpp"
+#include "platform/files/files.hpp"
+#include "platform/os/linux_file_system.hpp"
 #include "support/message_files.hpp"
 #include "support/temp_directory.hpp"
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/linux_console.hpp"
-#include "platform/linux_keyboard.hpp"
-#include "platform/signals.hpp"
+#include "platform/os/linux_keyboard.hpp"
+#include "platform/os/signals.hpp"
 
 using namespace hgp::platform;
 

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "platform/cp437.hpp"
+#include "platform/text/cp437.hpp"
 #include "support/fake_terminal.hpp"
 
 namespace hgp::platform {

@@ -13,8 +13,8 @@
 #include <functional>
 #include <thread>
 
-#include "platform/cp437.hpp"
-#include "platform/local_screen.hpp"
+#include "platform/pc/local_screen.hpp"
+#include "platform/text/cp437.hpp"
 #include "support/fake_terminal.hpp"
 #include "support/shell_command.hpp"
 #include "support/temp_directory.hpp"

@@ -1,6 +1,6 @@
 // The door's file services on both host file systems: DOS paths found case-blind, the
 // error numbers of failures, FEXIST's wildcards, and writers.
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 // The machine's clock as the door counts it: ticks since local midnight at the start of
 // the call, carried on by a steady clock, so that a change of the wall clock moves no
 // tick and midnight still comes round.
-#include "platform/linux_clock.hpp"
+#include "platform/os/linux_clock.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/door_error.hpp"
+#include "platform/files/door_error.hpp"
 #include "platform/frame_pacer.hpp"
 
 namespace hgp::platform {

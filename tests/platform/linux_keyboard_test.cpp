@@ -1,4 +1,4 @@
-#include "platform/linux_keyboard.hpp"
+#include "platform/os/linux_keyboard.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/local_screen.hpp"
+#include "platform/pc/local_screen.hpp"
 
 #include <gtest/gtest.h>
 

@@ -24,8 +24,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/linux_clock.hpp"
 #include "platform/monitor_paths.hpp"
+#include "platform/os/linux_clock.hpp"
 #include "support/monitor_peer.hpp"
 #include "support/temp_directory.hpp"
 

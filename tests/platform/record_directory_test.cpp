@@ -1,7 +1,7 @@
 // A directory of records as the stores use it, on both host file systems where the fake
 // can play it: what a listing gives and clears away, what a read finds in a record's
 // place, and the removal that removes only the record that was read.
-#include "platform/record_directory.hpp"
+#include "platform/files/record_directory.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux_file_system.hpp"
+#include "platform/os/linux_file_system.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/test_host.hpp"
 

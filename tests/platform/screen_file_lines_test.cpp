@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::platform {

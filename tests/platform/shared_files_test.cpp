@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.hpp"
-#include "platform/linux_file_system.hpp"
+#include "platform/files/files.hpp"
+#include "platform/os/linux_file_system.hpp"
 #include "support/child_process.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/test_host.hpp"

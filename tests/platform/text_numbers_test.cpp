@@ -1,6 +1,6 @@
 // The door's four ways of reading a number from a text, each against the cases its
 // users rely on: the kit's, the registry's, a caller's typed answer, and a line option.
-#include "platform/text_numbers.hpp"
+#include "platform/text/text_numbers.hpp"
 
 #include <gtest/gtest.h>
 

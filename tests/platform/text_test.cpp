@@ -1,10 +1,10 @@
 // Case, blanks, padding, controls and drive letters as the door treats them, and the colour order
 // between the PC and ANSI.
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 #include <gtest/gtest.h>
 
-#include "platform/pc_colours.hpp"
+#include "platform/pc/pc_colours.hpp"
 
 namespace hgp::platform {
 namespace {

@@ -1,6 +1,6 @@
 // The date and time the door writes into its files: their forms, and the machine's own
 // local time read into them.
-#include "platform/wall_clock.hpp"
+#include "platform/pc/wall_clock.hpp"
 
 #include <gtest/gtest.h>
 #include <time.h>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/linux_wall_clock.hpp"
+#include "platform/os/linux_wall_clock.hpp"
 
 namespace hgp::platform {
 namespace {

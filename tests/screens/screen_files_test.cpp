@@ -12,9 +12,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/cp437.hpp"
-#include "platform/files.hpp"
-#include "platform/local_screen.hpp"
+#include "platform/files/files.hpp"
+#include "platform/pc/local_screen.hpp"
+#include "platform/text/cp437.hpp"
 #include "startup/preview.hpp"
 #include "support/caller_terminal.hpp"
 #include "support/temp_directory.hpp"

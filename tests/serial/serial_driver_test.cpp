@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/signals.hpp"
+#include "platform/os/signals.hpp"
 #include "support/line_rig.hpp"
 
 namespace hgp::serial {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/signals.hpp"
+#include "platform/os/signals.hpp"
 #include "support/line_rig.hpp"
 
 namespace hgp::serial {

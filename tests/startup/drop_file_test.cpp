@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 #include "support/temp_directory.hpp"
 
 namespace hgp::startup {

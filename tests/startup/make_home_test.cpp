@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 #include "startup/command_line.hpp"
 #include "startup/door_config.hpp"
 #include "startup/start_up.hpp"

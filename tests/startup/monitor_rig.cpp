@@ -20,10 +20,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/local_screen.hpp"
 #include "platform/monitor_client.hpp"
 #include "platform/monitor_protocol.hpp"
-#include "platform/signals.hpp"
+#include "platform/os/signals.hpp"
+#include "platform/pc/local_screen.hpp"
 
 namespace monitor = hgp::platform::monitor;
 

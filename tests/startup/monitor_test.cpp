@@ -19,8 +19,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/cp437.hpp"
 #include "platform/monitor_protocol.hpp"
+#include "platform/text/cp437.hpp"
 #include "support/caller_terminal.hpp"
 #include "support/door_process.hpp"
 #include "support/fake_terminal.hpp"

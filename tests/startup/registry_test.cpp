@@ -8,7 +8,7 @@
 
 #include <set>
 
-#include "platform/linux_file_system.hpp"
+#include "platform/os/linux_file_system.hpp"
 #include "startup/caller_registry.hpp"
 #include "support/call_harness.hpp"
 #include "support/child_process.hpp"

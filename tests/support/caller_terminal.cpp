@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/cp437.hpp"
+#include "platform/text/cp437.hpp"
 #include "support/vterm_colour.hpp"
 
 namespace hgp::testing {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "call/caller_record.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 #include "support/memory_file_system.hpp"
 
 namespace hgp::testing {

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 #include "support/drop_files.hpp"
 #include "support/temp_directory.hpp"
 

@@ -4,7 +4,7 @@
 #include <deque>
 #include <string_view>
 
-#include "platform/local_keyboard.hpp"
+#include "platform/pc/local_keyboard.hpp"
 
 namespace hgp::testing {
 

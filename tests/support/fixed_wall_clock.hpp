@@ -2,7 +2,7 @@
 // into its files are known to the byte.
 #pragma once
 
-#include "platform/wall_clock.hpp"
+#include "platform/pc/wall_clock.hpp"
 
 namespace hgp::testing {
 

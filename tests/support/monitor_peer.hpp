@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/local_screen.hpp"
 #include "platform/monitor_protocol.hpp"
+#include "platform/pc/local_screen.hpp"
 
 namespace hgp::testing {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <span>
 
-#include "platform/clock.hpp"
+#include "platform/pc/clock.hpp"
 
 namespace hgp::testing {
 

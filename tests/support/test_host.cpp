@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/linux_file_system.hpp"
+#include "platform/os/linux_file_system.hpp"
 #include "support/child_process.hpp"
 
 namespace hgp::testing {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_system.hpp"
+#include "platform/files/file_system.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/temp_directory.hpp"
 

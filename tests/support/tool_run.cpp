@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::testing {
 

@@ -1,6 +1,6 @@
 #include "doorkit/control/caller_keys.hpp"
 
-#include "platform/clock.hpp"
+#include "platform/pc/clock.hpp"
 
 namespace hgp::doorkit {
 

@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "doorkit/control/door_kit.hpp"
-#include "platform/pc_services.hpp"
-#include "platform/text_numbers.hpp"
+#include "platform/pc/pc_services.hpp"
+#include "platform/text/text_numbers.hpp"
 
 namespace hgp::doorkit {
 

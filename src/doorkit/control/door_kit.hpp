@@ -14,11 +14,11 @@
 #include "doorkit/control/door_tables.hpp"
 #include "doorkit/output/emulator.hpp"
 #include "doorkit/output/output_path.hpp"
-#include "platform/call_facts.hpp"
-#include "platform/clock.hpp"
-#include "platform/local_keyboard.hpp"
-#include "platform/local_screen.hpp"
-#include "platform/shell.hpp"
+#include "platform/pc/call_facts.hpp"
+#include "platform/pc/clock.hpp"
+#include "platform/pc/local_keyboard.hpp"
+#include "platform/pc/local_screen.hpp"
+#include "platform/pc/shell.hpp"
 #include "serial/serial_driver.hpp"
 
 namespace hgp::doorkit {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "doorkit/control/door_kit.hpp"
-#include "platform/signals.hpp"
+#include "platform/os/signals.hpp"
 
 namespace hgp::doorkit {
 

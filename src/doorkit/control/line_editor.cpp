@@ -6,7 +6,7 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::doorkit {
 

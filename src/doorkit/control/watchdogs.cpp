@@ -5,7 +5,7 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
-#include "platform/signals.hpp"
+#include "platform/os/signals.hpp"
 
 namespace hgp::doorkit {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "doorkit/output/emulator.hpp"
-#include "platform/local_screen.hpp"
+#include "platform/pc/local_screen.hpp"
 #include "serial/serial_driver.hpp"
 
 namespace hgp::doorkit {

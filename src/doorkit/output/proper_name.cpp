@@ -1,7 +1,7 @@
 // Capitalisation of names.
 #include "doorkit/output/proper_name.hpp"
 
-#include "platform/text.hpp"
+#include "platform/text/text.hpp"
 
 namespace hgp::doorkit {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/signals.hpp"
+#include "platform/os/signals.hpp"
 #include "support/call_harness.hpp"
 
 namespace hgp::doorkit {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "platform/signals.hpp"
+#include "platform/os/signals.hpp"
 #include "support/call_harness.hpp"
 
 namespace hgp::doorkit {

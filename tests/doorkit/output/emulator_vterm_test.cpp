@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "doorkit/output/emulator.hpp"
-#include "platform/cp437.hpp"
-#include "platform/files.hpp"
-#include "platform/local_screen.hpp"
+#include "platform/files/files.hpp"
+#include "platform/pc/local_screen.hpp"
+#include "platform/text/cp437.hpp"
 #include "support/caller_terminal.hpp"
 
 // Where the emulator differs from a VT terminal on purpose, and so what no stream here
