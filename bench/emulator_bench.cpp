@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "doorkit/output/emulator.hpp"
-#include "platform/console_renderer.hpp"
+#include "monitor/console_renderer.hpp"
 #include "platform/pc/local_screen.hpp"
 
 namespace {

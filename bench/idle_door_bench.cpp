@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/monitor_protocol.hpp"
+#include "monitor/monitor_protocol.hpp"
 #include "support/door_process.hpp"
 #include "support/drop_files.hpp"
 #include "support/temp_directory.hpp"

@@ -1,7 +1,7 @@
 #include "startup/preview.hpp"
 
 #include "doorkit/output/emulator.hpp"
-#include "platform/console_renderer.hpp"
+#include "monitor/console_renderer.hpp"
 #include "platform/files/files.hpp"
 
 namespace hgp::startup {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux_console.hpp"
+#include "monitor/linux_console.hpp"
 #include "platform/os/system_log.hpp"
 
 namespace hgp::startup {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/linux_console.hpp"
+#include "monitor/linux_console.hpp"
 #include "platform/os/linux_keyboard.hpp"
 #include "platform/os/signals.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/linux_console.hpp"
+#include "monitor/linux_console.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "monitor/frame_pacer.hpp"
 #include "platform/files/door_error.hpp"
-#include "platform/frame_pacer.hpp"
 
 namespace hgp::platform {
 namespace {

@@ -1,7 +1,7 @@
 // The call's side of the monitors on real sockets: where it listens and who may reach
 // it, what a monitor is told and may type, the shell run at a monitor, and a monitor
 // that stops reading, which must cost the door nothing beyond a bounded queue.
-#include "platform/monitor_listener.hpp"
+#include "monitor/monitor_listener.hpp"
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -24,7 +24,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/monitor_paths.hpp"
+#include "monitor/monitor_paths.hpp"
 #include "platform/os/linux_clock.hpp"
 #include "support/monitor_peer.hpp"
 #include "support/temp_directory.hpp"

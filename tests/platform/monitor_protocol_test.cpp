@@ -1,7 +1,7 @@
 // The monitor protocol as bytes: the greeting lines each way, messages read back in any
 // pieces, and frames that bring a monitor's copy of the screen to the door's, cell for
 // cell, in as few bytes as the runs allow.
-#include "platform/monitor_protocol.hpp"
+#include "monitor/monitor_protocol.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The console and the monitors as the kit sees them: one keyboard whose keys come from
 // any seat, and one shell that starts at the seat whose key asked for it.
-#include "platform/sysop_seats.hpp"
+#include "monitor/sysop_seats.hpp"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/monitor_client.hpp"
-#include "platform/monitor_protocol.hpp"
+#include "monitor/monitor_client.hpp"
+#include "monitor/monitor_protocol.hpp"
 #include "platform/os/signals.hpp"
 #include "platform/pc/local_screen.hpp"
 

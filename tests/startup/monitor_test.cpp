@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/monitor_protocol.hpp"
+#include "monitor/monitor_protocol.hpp"
 #include "platform/text/cp437.hpp"
 #include "support/caller_terminal.hpp"
 #include "support/door_process.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/monitor_protocol.hpp"
+#include "monitor/monitor_protocol.hpp"
 #include "platform/pc/local_screen.hpp"
 
 namespace hgp::testing {

@@ -1,4 +1,4 @@
-#include "platform/monitor_protocol.hpp"
+#include "monitor/monitor_protocol.hpp"
 
 #include <charconv>
 #include <vector>

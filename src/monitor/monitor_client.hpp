@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/monitor_protocol.hpp"
+#include "monitor/monitor_protocol.hpp"
 
 namespace hgp::platform::monitor {
 

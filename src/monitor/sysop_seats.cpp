@@ -1,4 +1,4 @@
-#include "platform/sysop_seats.hpp"
+#include "monitor/sysop_seats.hpp"
 
 namespace hgp::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/console_renderer.hpp"
+#include "monitor/console_renderer.hpp"
 
 #include <algorithm>
 #include <cstdio>

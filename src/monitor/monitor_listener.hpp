@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/frame_pacer.hpp"
-#include "platform/monitor_paths.hpp"
-#include "platform/monitor_protocol.hpp"
+#include "monitor/frame_pacer.hpp"
+#include "monitor/monitor_paths.hpp"
+#include "monitor/monitor_protocol.hpp"
 #include "platform/os/key_decoder.hpp"
 #include "platform/os/linux_clock.hpp"
 #include "platform/pc/local_keyboard.hpp"

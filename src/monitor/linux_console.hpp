@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_renderer.hpp"
-#include "platform/frame_pacer.hpp"
+#include "monitor/console_renderer.hpp"
+#include "monitor/frame_pacer.hpp"
 #include "platform/pc/local_screen.hpp"
 
 namespace hgp::platform {

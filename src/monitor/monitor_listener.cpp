@@ -1,4 +1,4 @@
-#include "platform/monitor_listener.hpp"
+#include "monitor/monitor_listener.hpp"
 
 #include <errno.h>
 #include <sys/eventfd.h>

@@ -1,4 +1,4 @@
-#include "platform/monitor_paths.hpp"
+#include "monitor/monitor_paths.hpp"
 
 #include <dirent.h>
 #include <errno.h>

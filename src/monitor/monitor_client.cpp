@@ -1,4 +1,4 @@
-#include "platform/monitor_client.hpp"
+#include "monitor/monitor_client.hpp"
 
 #include <dirent.h>
 #include <errno.h>
@@ -18,8 +18,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/linux_console.hpp"
-#include "platform/monitor_paths.hpp"
+#include "monitor/linux_console.hpp"
+#include "monitor/monitor_paths.hpp"
 #include "platform/os/key_decoder.hpp"
 #include "platform/os/linux_shell.hpp"
 #include "platform/os/monotonic_time.hpp"

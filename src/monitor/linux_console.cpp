@@ -1,4 +1,4 @@
-#include "platform/linux_console.hpp"
+#include "monitor/linux_console.hpp"
 
 #include <errno.h>
 #include <fcntl.h>
