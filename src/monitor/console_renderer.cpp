@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/pc/pc_colours.hpp"
 #include "platform/text/cp437.hpp"
+#include "platform/text/pc_colours.hpp"
 
 namespace hgp::platform {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pc/pc_colours.hpp"
+#include "platform/text/pc_colours.hpp"
 
 namespace hgp::platform {
 namespace {

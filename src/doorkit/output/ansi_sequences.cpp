@@ -5,7 +5,7 @@
 #include <array>
 
 #include "doorkit/output/emulator.hpp"
-#include "platform/pc/pc_colours.hpp"
+#include "platform/text/pc_colours.hpp"
 
 namespace hgp::doorkit {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "doorkit/output/output_path.hpp"
-#include "platform/pc/pc_colours.hpp"
+#include "platform/text/pc_colours.hpp"
 
 namespace hgp::doorkit {
 
