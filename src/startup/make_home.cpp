@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 #include "platform/text/text.hpp"
 #include "startup/door_config.hpp"
 

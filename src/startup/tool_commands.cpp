@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/files/door_error.hpp"
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 #include "platform/os/linux_wall_clock.hpp"
 #include "startup/caller_registry.hpp"
 #include "startup/start_files_check.hpp"

@@ -10,7 +10,7 @@
 
 #include "adverts/advert_store.hpp"
 #include "platform/files/files.hpp"
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 #include "platform/text/text.hpp"
 #include "support/temp_directory.hpp"
 

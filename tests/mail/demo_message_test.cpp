@@ -9,7 +9,7 @@
 #include "doorkit/output/proper_name.hpp"
 #include "mail/mail_store.hpp"
 #include "platform/files/files.hpp"
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 #include "support/message_files.hpp"
 #include "support/temp_directory.hpp"
 

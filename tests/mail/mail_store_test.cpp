@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 #include "support/child_process.hpp"
 #include "support/door_home.hpp"
 #include "support/message_files.hpp"

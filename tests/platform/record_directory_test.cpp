@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/test_host.hpp"
 

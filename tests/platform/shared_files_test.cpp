@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/files/files.hpp"
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 #include "support/child_process.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/test_host.hpp"

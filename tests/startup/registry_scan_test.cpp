@@ -12,7 +12,7 @@
 #include "call/caller_record.hpp"
 #include "platform/files/door_error.hpp"
 #include "platform/files/files.hpp"
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 #include "startup/caller_registry.hpp"
 #include "support/call_harness.hpp"
 #include "support/temp_directory.hpp"

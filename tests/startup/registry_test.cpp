@@ -8,7 +8,7 @@
 
 #include <set>
 
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 #include "startup/caller_registry.hpp"
 #include "support/call_harness.hpp"
 #include "support/child_process.hpp"

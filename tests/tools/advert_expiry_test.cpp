@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 #include "support/board_calls.hpp"
 #include "support/door_process.hpp"
 #include "support/fixed_wall_clock.hpp"

@@ -1,6 +1,6 @@
 // POSIX calls behind FileSystem. Reads and writes retry on EINTR and short counts so a
 // signal (a hang-up notice, a stop request) never loses part of a file.
-#include "platform/os/linux_file_system.hpp"
+#include "platform/files/linux_file_system.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
