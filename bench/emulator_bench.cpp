@@ -88,7 +88,7 @@ void ConsoleFullRedraw(benchmark::State& state) {
   hgp::platform::LocalScreen screen;
   hgp::doorkit::LocalEmulator emulator(screen);
   emulator.EmulateText(CorpusScreens());
-  hgp::platform::ConsoleRenderer renderer;
+  hgp::monitor::ConsoleRenderer renderer;
   size_t bytes = 0;
   for (auto _ : state) {
     renderer.Invalidate();

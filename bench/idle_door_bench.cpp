@@ -245,9 +245,8 @@ int AttachStalledMonitor(const fs::path& runtime) {
   std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
   if (monitor < 0 || connect(monitor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
     Fail(Errno("connect to " + path));
-  const std::string greeting = hgp::platform::monitor::GreetingLine(
-      hgp::platform::monitor::MonitorGreeting{hgp::platform::monitor::kProtocolVersion,
-                                              hgp::platform::monitor::Purpose::kAttach, false});
+  const std::string greeting = hgp::monitor::GreetingLine(hgp::monitor::MonitorGreeting{
+      hgp::monitor::kProtocolVersion, hgp::monitor::Purpose::kAttach, false});
   if (write(monitor, greeting.data(), greeting.size()) != static_cast<ssize_t>(greeting.size()))
     Fail(Errno("greet the door"));
   return monitor;
@@ -258,7 +257,7 @@ int AttachStalledMonitor(const fs::path& runtime) {
 void CatchUp(int monitor) {
   int waiting = 0;
   ioctl(monitor, FIONREAD, &waiting);
-  hgp::platform::monitor::MessageReader reader;
+  hgp::monitor::MessageReader reader;
   std::optional<std::string> line;
   int frames = 0, whole = 0;
   bool last_whole = false;
@@ -272,7 +271,7 @@ void CatchUp(int monitor) {
     if (!line) line = reader.TakeLine();
     if (!line) continue;
     while (auto message = reader.TakeMessage()) {
-      if (message->type != hgp::platform::monitor::MessageType::kFrame) continue;
+      if (message->type != hgp::monitor::MessageType::kFrame) continue;
       ++frames;
       last_whole = !message->payload.empty() && (message->payload[0] & 1);
       if (last_whole) ++whole;

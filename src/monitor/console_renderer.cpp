@@ -7,12 +7,12 @@
 #include "platform/text/cp437.hpp"
 #include "platform/text/pc_colours.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 
 namespace {
 
 bool IsBlank(uint8_t character) {
-  return kCp437[character] == U' ';
+  return platform::kCp437[character] == U' ';
 }
 
 void AppendNumber(std::string& out, int number) {
@@ -25,9 +25,9 @@ std::string SgrForAttribute(uint8_t attribute) {
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 0x07;
   std::string sgr = "\x1b[0;";
-  AppendNumber(sgr, (foreground >= 8 ? 90 : 30) + AnsiColourOfPc(foreground));
+  AppendNumber(sgr, (foreground >= 8 ? 90 : 30) + platform::AnsiColourOfPc(foreground));
   sgr += ';';
-  AppendNumber(sgr, 40 + AnsiColourOfPc(background));
+  AppendNumber(sgr, 40 + platform::AnsiColourOfPc(background));
   if (attribute & 0x80) sgr += ";5";
   sgr += 'm';
   return sgr;
@@ -35,8 +35,8 @@ std::string SgrForAttribute(uint8_t attribute) {
 
 void ConsoleRenderer::Resize(int rows, int columns) {
   if (rows <= 0 || columns <= 0) {
-    rows = LocalScreen::kRows;
-    columns = LocalScreen::kColumns;
+    rows = platform::LocalScreen::kRows;
+    columns = platform::LocalScreen::kColumns;
   }
   if (rows == rows_ && columns == columns_) return;
   rows_ = rows;
@@ -55,12 +55,12 @@ void ConsoleRenderer::MoveTo(std::string& out, int row, int column) {
   at_column_ = column;
 }
 
-std::string ConsoleRenderer::Render(const LocalScreen& screen) {
+std::string ConsoleRenderer::Render(const platform::LocalScreen& screen) {
   std::string out;
   const bool full = !drawn_;
   // A notice takes the last row of a terminal that is too small.
-  const int visible_rows = std::min(LocalScreen::kRows, TooSmall() ? rows_ - 1 : rows_);
-  const int visible_columns = std::min(LocalScreen::kColumns, columns_);
+  const int visible_rows = std::min(platform::LocalScreen::kRows, TooSmall() ? rows_ - 1 : rows_);
+  const int visible_columns = std::min(platform::LocalScreen::kColumns, columns_);
   at_row_ = at_column_ = 0;
   if (full) {
     attribute_ = -1;
@@ -68,8 +68,8 @@ std::string ConsoleRenderer::Render(const LocalScreen& screen) {
   }
   for (int row = 1; row <= visible_rows; ++row) {
     for (int column = 1; column <= visible_columns; ++column) {
-      const Cell cell = screen.At(row, column);
-      Cell& shadow = shadow_[(row - 1) * LocalScreen::kColumns + (column - 1)];
+      const platform::Cell cell = screen.At(row, column);
+      platform::Cell& shadow = shadow_[(row - 1) * platform::LocalScreen::kColumns + (column - 1)];
       if (!full && cell == shadow) continue;
       shadow = cell;
       if (out.empty()) out += "\x1b[?25l";  // no cursor flying about while the frame draws
@@ -78,7 +78,7 @@ std::string ConsoleRenderer::Render(const LocalScreen& screen) {
         out += SgrForAttribute(cell.attribute);
         attribute_ = cell.attribute;
       }
-      AppendUtf8(kCp437[cell.character], out);
+      platform::AppendUtf8(platform::kCp437[cell.character], out);
       ++at_column_;
       if (at_column_ > columns_) at_row_ = at_column_ = 0;
     }
@@ -104,47 +104,47 @@ std::string ConsoleRenderer::Render(const LocalScreen& screen) {
   return out;
 }
 
-std::string RenderScreenAnsi(const LocalScreen& screen) {
+std::string RenderScreenAnsi(const platform::LocalScreen& screen) {
   std::string out;
-  for (int row = 1; row <= LocalScreen::kRows; ++row) {
+  for (int row = 1; row <= platform::LocalScreen::kRows; ++row) {
     int attribute = -1;
-    for (int column = 1; column <= LocalScreen::kColumns; ++column) {
-      const Cell cell = screen.At(row, column);
+    for (int column = 1; column <= platform::LocalScreen::kColumns; ++column) {
+      const platform::Cell cell = screen.At(row, column);
       if (cell.attribute != attribute) {
         out += SgrForAttribute(cell.attribute);
         attribute = cell.attribute;
       }
-      AppendUtf8(kCp437[cell.character], out);
+      platform::AppendUtf8(platform::kCp437[cell.character], out);
     }
     out += "\x1b[0m\n";
   }
   return out;
 }
 
-std::string RenderScreenText(const LocalScreen& screen) {
+std::string RenderScreenText(const platform::LocalScreen& screen) {
   std::string out;
-  for (int row = 1; row <= LocalScreen::kRows; ++row) {
-    int last = LocalScreen::kColumns;
+  for (int row = 1; row <= platform::LocalScreen::kRows; ++row) {
+    int last = platform::LocalScreen::kColumns;
     while (last >= 1 && IsBlank(screen.At(row, last).character)) --last;
     for (int column = 1; column <= last; ++column) {
-      AppendUtf8(kCp437[screen.At(row, column).character], out);
+      platform::AppendUtf8(platform::kCp437[screen.At(row, column).character], out);
     }
     out += '\n';
   }
   return out;
 }
 
-std::string RenderScreenCells(const LocalScreen& screen, uint8_t attribute) {
+std::string RenderScreenCells(const platform::LocalScreen& screen, uint8_t attribute) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(LocalScreen::kRows * (LocalScreen::kColumns * 4 + 1) + 32);
+  out.reserve(platform::LocalScreen::kRows * (platform::LocalScreen::kColumns * 4 + 1) + 32);
   auto hex_byte = [&](uint8_t byte) {
     out.push_back(kHex[byte >> 4]);
     out.push_back(kHex[byte & 0x0F]);
   };
-  for (int row = 1; row <= LocalScreen::kRows; ++row) {
-    for (int column = 1; column <= LocalScreen::kColumns; ++column) {
-      const Cell cell = screen.At(row, column);
+  for (int row = 1; row <= platform::LocalScreen::kRows; ++row) {
+    for (int column = 1; column <= platform::LocalScreen::kColumns; ++column) {
+      const platform::Cell cell = screen.At(row, column);
       hex_byte(cell.character);
       hex_byte(cell.attribute);
     }
@@ -157,4 +157,4 @@ std::string RenderScreenCells(const LocalScreen& screen, uint8_t attribute) {
   return out;
 }
 
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

@@ -9,7 +9,7 @@
 
 #include "platform/pc/local_screen.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 
 // The SGR sequence that sets a PC attribute from scratch: reset, foreground (bright
 // colours as 90-97, so no terminal swaps them for a bold font), background 40-47, and
@@ -32,21 +32,24 @@ class ConsoleRenderer {
 
   // The bytes that bring the terminal from the last frame to `screen`, the hardware
   // cursor last; empty when nothing changed since.
-  std::string Render(const LocalScreen& screen);
+  std::string Render(const platform::LocalScreen& screen);
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
 
  private:
-  bool TooSmall() const { return rows_ < LocalScreen::kRows || columns_ < LocalScreen::kColumns; }
+  bool TooSmall() const {
+    return rows_ < platform::LocalScreen::kRows || columns_ < platform::LocalScreen::kColumns;
+  }
   void MoveTo(std::string& out, int row, int column);
 
-  std::array<Cell, LocalScreen::kRows * LocalScreen::kColumns> shadow_{};
+  std::array<platform::Cell, platform::LocalScreen::kRows * platform::LocalScreen::kColumns>
+      shadow_{};
   bool drawn_ = false;
   int shadow_cursor_row_ = 0;
   int shadow_cursor_column_ = 0;
-  int rows_ = LocalScreen::kRows;
-  int columns_ = LocalScreen::kColumns;
+  int rows_ = platform::LocalScreen::kRows;
+  int columns_ = platform::LocalScreen::kColumns;
   // Where the terminal's cursor stands while a frame is written; 0 when unknown (after
   // a write into the last column, where terminals differ).
   int at_row_ = 0;
@@ -56,13 +59,13 @@ class ConsoleRenderer {
 
 // The whole screen in colour, row after row, for a terminal's scrolling output: 25
 // lines of 80 glyphs, each line ending in an SGR reset and '\n'.
-std::string RenderScreenAnsi(const LocalScreen& screen);
+std::string RenderScreenAnsi(const platform::LocalScreen& screen);
 // The whole screen as 25 lines of UTF-8 glyphs, each ended by '\n'. Trailing blanks
 // (bytes 0, 32 and 255, whatever their colour) are cut, so the text compares cleanly.
-std::string RenderScreenText(const LocalScreen& screen);
+std::string RenderScreenText(const platform::LocalScreen& screen);
 // The whole screen as 25 lines of 80 cells, each four uppercase hex digits (character
 // byte, then attribute byte), then "cursor ROW COLUMN attribute HH" with the given
 // attribute (the emulator's current colour, which the cells cannot tell).
-std::string RenderScreenCells(const LocalScreen& screen, uint8_t attribute);
+std::string RenderScreenCells(const platform::LocalScreen& screen, uint8_t attribute);
 
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace hgp::platform {
+namespace hgp::monitor {
 
 class FramePacer {
  public:
@@ -31,4 +31,4 @@ class FramePacer {
   int64_t last_frame_ = 0;
 };
 
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

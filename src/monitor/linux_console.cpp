@@ -14,7 +14,7 @@
 #include "platform/os/signals.hpp"
 #include "platform/text/cp437.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 
 namespace {
 
@@ -70,7 +70,7 @@ std::unique_ptr<LinuxConsole> LinuxConsole::Open(const ConsoleSetting& setting, 
   const int descriptor = OpenTerminal(path);
   if (descriptor < 0) {
     if (setting.kind == Kind::kAuto) return nullptr;  // no controlling terminal: headless
-    throw ErrorFromErrno(errno, path);
+    throw platform::ErrorFromErrno(errno, path);
   }
   std::unique_ptr<LinuxConsole> console(new LinuxConsole(descriptor, true));
   if (setting.kind == Kind::kAuto) {
@@ -82,14 +82,14 @@ std::unique_ptr<LinuxConsole> LinuxConsole::Open(const ConsoleSetting& setting, 
   }
   if (!console->Start()) {
     if (setting.kind == Kind::kAuto) return nullptr;
-    throw ErrorFromErrno(errno, path);
+    throw platform::ErrorFromErrno(errno, path);
   }
   return console;
 }
 
 std::unique_ptr<LinuxConsole> LinuxConsole::Adopt(int descriptor) {
   std::unique_ptr<LinuxConsole> console(new LinuxConsole(descriptor, false));
-  if (!console->Start()) throw ErrorFromErrno(errno, "console");
+  if (!console->Start()) throw platform::ErrorFromErrno(errno, "console");
   return console;
 }
 
@@ -113,16 +113,16 @@ bool LinuxConsole::Start() {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   // Registered before the terminal changes, so a signal in between still restores it.
-  RegisterTerminalRestore(descriptor_, saved_, kLeaveText);
+  platform::RegisterTerminalRestore(descriptor_, saved_, kLeaveText);
   static const bool at_exit_registered = [] {
     // exit() from anywhere skips destructors; the terminal must come back all the same.
-    std::atexit(RestoreRegisteredTerminals);
+    std::atexit(platform::RestoreRegisteredTerminals);
     return true;
   }();
   (void)at_exit_registered;
   if (tcsetattr(descriptor_, TCSAFLUSH, &raw) != 0) {
     const int error = errno;
-    UnregisterTerminalRestore(descriptor_);
+    platform::UnregisterTerminalRestore(descriptor_);
     errno = error;
     return false;
   }
@@ -137,20 +137,20 @@ void LinuxConsole::Restore() {
   started_ = false;
   if (!broken_) WriteAll(kLeaveText);
   tcsetattr(descriptor_, TCSAFLUSH, &saved_);
-  UnregisterTerminalRestore(descriptor_);
+  platform::UnregisterTerminalRestore(descriptor_);
 }
 
-void LinuxConsole::HandOver(const LocalScreen& shown) {
+void LinuxConsole::HandOver(const platform::LocalScreen& shown) {
   if (!started_) return;
   Restore();
   // Each row put in its place, so the terminal's own line endings do not matter.
   std::string text = "\x1b[H\x1b[2J";
-  for (int row = 1; row <= LocalScreen::kRows; ++row) {
+  for (int row = 1; row <= platform::LocalScreen::kRows; ++row) {
     std::string cells = shown.RowText(row);
     while (!cells.empty() && (cells.back() == ' ' || cells.back() == '\0')) cells.pop_back();
     if (cells.empty()) continue;
     text += "\x1b[" + std::to_string(row) + ";1H";
-    for (char cell : cells) text += Cp437ToUtf8(static_cast<uint8_t>(cell));
+    for (char cell : cells) text += platform::Cp437ToUtf8(static_cast<uint8_t>(cell));
   }
   text += "\x1b[" + std::to_string(shown.cursor_row()) + ";" +
           std::to_string(shown.cursor_column()) + "H";
@@ -174,7 +174,7 @@ void LinuxConsole::MeasureSize() {
   }
 }
 
-int LinuxConsole::Present(const LocalScreen& screen, Redraw when) {
+int LinuxConsole::Present(const platform::LocalScreen& screen, Redraw when) {
   if (!started_ || broken_) return -1;
   if (drawn_once_ && screen.version() == drawn_version_ && !footer_due_) {
     // Nothing new on the screen; a resize still needs a frame.
@@ -182,12 +182,12 @@ int LinuxConsole::Present(const LocalScreen& screen, Redraw when) {
     MeasureSize();
     if (rows_before == renderer_.rows() && columns_before == renderer_.columns()) return -1;
   }
-  const int64_t now = MonotonicMilliseconds();
+  const int64_t now = platform::MonotonicMilliseconds();
   if (when == Redraw::kWhenDue && !pacer_.Due(now)) return pacer_.MillisecondsUntilDue(now);
   MeasureSize();
   const bool whole = renderer_.WholeScreenDue();
   std::string frame = renderer_.Render(screen);
-  if ((whole || footer_due_) && renderer_.rows() > LocalScreen::kRows) {
+  if ((whole || footer_due_) && renderer_.rows() > platform::LocalScreen::kRows) {
     // Below the screen, with the cursor and colours saved and put back around it, so
     // the renderer's idea of the terminal still holds.
     std::string footer = footer_.substr(0, static_cast<size_t>(renderer_.columns() - 1));
@@ -197,7 +197,7 @@ int LinuxConsole::Present(const LocalScreen& screen, Redraw when) {
     frame +=
         "\x1b"
         "7\x1b[" +
-        std::to_string(LocalScreen::kRows + 1) + ";1H\x1b[0m" + footer +
+        std::to_string(platform::LocalScreen::kRows + 1) + ";1H\x1b[0m" + footer +
         "\x1b[K\x1b"
         "8";
   }
@@ -231,4 +231,4 @@ void LinuxConsole::WriteAll(std::string_view bytes) {
   }
 }
 
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

@@ -16,7 +16,7 @@
 #include "monitor/frame_pacer.hpp"
 #include "platform/pc/local_screen.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 
 // What --console= names: auto (the controlling terminal unless it carries the call),
 // tty (the controlling terminal, or fail), none (headless), or a device path.
@@ -61,7 +61,7 @@ class LinuxConsole {
   // Draws what changed on `screen` since the last frame. kWhenDue keeps to the frame
   // rate: a frame asked for too soon is left and drawn by a later call. Returns the
   // milliseconds until a left frame falls due, or -1 when the terminal shows the screen.
-  int Present(const LocalScreen& screen, Redraw when = Redraw::kWhenDue);
+  int Present(const platform::LocalScreen& screen, Redraw when = Redraw::kWhenDue);
 
   // A line of plain text shown below the local screen when the terminal has a row to
   // spare (a monitor's note of who types); empty for none.
@@ -76,7 +76,7 @@ class LinuxConsole {
   // Hands the terminal to another program (the sysop's shell): cooked again and on its
   // main screen, showing the text of `shown` (without its colours) with the cursor
   // where the screen has it. Resume takes it back, with the whole screen drawn again.
-  void HandOver(const LocalScreen& shown);
+  void HandOver(const platform::LocalScreen& shown);
   bool Resume();
 
  private:
@@ -99,4 +99,4 @@ class LinuxConsole {
   bool footer_due_ = false;
 };
 
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

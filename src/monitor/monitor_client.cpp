@@ -27,7 +27,7 @@
 #include "platform/pc/local_screen.hpp"
 #include "platform/text/text.hpp"
 
-namespace hgp::platform::monitor {
+namespace hgp::monitor {
 
 namespace {
 
@@ -159,7 +159,7 @@ class Connection {
       problem = "the door closed the connection";
       return false;
     }
-    const int64_t deadline = MonotonicMilliseconds() + kAnswerMilliseconds;
+    const int64_t deadline = platform::MonotonicMilliseconds() + kAnswerMilliseconds;
     std::optional<DoorGreeting> answer;
     std::optional<Message> message;
     for (;;) {
@@ -188,7 +188,7 @@ class Connection {
         problem = "the program there does not speak the monitor protocol";
         return false;
       }
-      const int64_t left = deadline - MonotonicMilliseconds();
+      const int64_t left = deadline - platform::MonotonicMilliseconds();
       if (left <= 0) {
         problem = "the call did not answer within " + std::to_string(kAnswerMilliseconds / 1000) +
                   " seconds";
@@ -274,8 +274,9 @@ class Session {
  public:
   Session(Connection& door, std::unique_ptr<LinuxConsole> console)
       : door_(door), console_(std::move(console)) {
-    shell_ = std::make_unique<LinuxShell>(
-        console_->descriptor(), [this](const LocalScreen& shown) { console_->HandOver(shown); },
+    shell_ = std::make_unique<platform::LinuxShell>(
+        console_->descriptor(),
+        [this](const platform::LocalScreen& shown) { console_->HandOver(shown); },
         [this] { console_->Resume(); });
   }
 
@@ -290,11 +291,11 @@ class Session {
       const bool in_shell = shell_->Running();
       pollfd watched[3] = {
           {door_.descriptor(), POLLIN, 0},
-          {SignalWaitDescriptor(), POLLIN, 0},
+          {platform::SignalWaitDescriptor(), POLLIN, 0},
           {in_shell ? shell_->WaitDescriptor() : console_->descriptor(), POLLIN, 0}};
       const int ready = poll(watched, 3, due);
-      if (PendingSignal() != DoorSignal::kNone) {
-        TakePendingSignal();
+      if (platform::PendingSignal() != platform::DoorSignal::kNone) {
+        platform::TakePendingSignal();
         return "left the call running";
       }
       if (ready <= 0) continue;
@@ -378,18 +379,19 @@ class Session {
   // Reads the sysop's keys as the door will (the same decoder): an Alt-J typed while
   // this monitor types is a request for the shell, which the door may answer.
   void NoteShellAsked(std::string_view keys) {
-    const int64_t now = MonotonicMilliseconds();
+    const int64_t now = platform::MonotonicMilliseconds();
     typed_.Elapse(static_cast<int>(std::min<int64_t>(now - typed_at_, 1000000)));
     typed_at_ = now;
     typed_.Feed(keys);
-    while (std::optional<LocalKey> key = typed_.Take()) {
-      if (you_type_ && key->alt && key->scan_code == scan::kAltJ) shell_asked_at_ = now;
+    while (std::optional<platform::LocalKey> key = typed_.Take()) {
+      if (you_type_ && key->alt && key->scan_code == platform::scan::kAltJ) shell_asked_at_ = now;
     }
   }
   // Whether the door's shell start answers an Alt-J of this sysop's; each answers one.
   bool ShellAsked() {
-    const bool asked = shell_asked_at_ >= 0 &&
-                       MonotonicMilliseconds() - shell_asked_at_ <= kShellAnswerMilliseconds;
+    const bool asked =
+        shell_asked_at_ >= 0 &&
+        platform::MonotonicMilliseconds() - shell_asked_at_ <= kShellAnswerMilliseconds;
     shell_asked_at_ = -1;
     return asked;
   }
@@ -417,13 +419,13 @@ class Session {
 
   Connection& door_;
   std::unique_ptr<LinuxConsole> console_;
-  std::unique_ptr<LinuxShell> shell_;
-  LocalScreen screen_;
+  std::unique_ptr<platform::LinuxShell> shell_;
+  platform::LocalScreen screen_;
   std::string ended_;
   int here_ = -1;
   bool you_type_ = false;
-  KeyDecoder typed_;
-  int64_t typed_at_ = MonotonicMilliseconds();
+  platform::KeyDecoder typed_;
+  int64_t typed_at_ = platform::MonotonicMilliseconds();
   int64_t shell_asked_at_ = -1;
 };
 
@@ -447,13 +449,14 @@ int Attach(const FoundCall& call, std::ostream& out, std::ostream& errors) {
   CallInfo info;
   if (!door.Open(call.socket, call.owner, problem, refused) ||
       !door.Greet(MonitorGreeting{kProtocolVersion, Purpose::kAttach, true}, info, problem)) {
-    errors << "haggleport: cannot watch the call at " << ShownText(call.socket) << ": "
-           << ShownText(problem) << "\n";
+    errors << "haggleport: cannot watch the call at " << platform::ShownText(call.socket) << ": "
+           << platform::ShownText(problem) << "\n";
     return 1;
   }
   FoundCall attached = call;
   attached.info = info;
-  out << "haggleport: watching " << ShownText(Describe(attached)) << "; Ctrl-] leaves it running.\n"
+  out << "haggleport: watching " << platform::ShownText(Describe(attached))
+      << "; Ctrl-] leaves it running.\n"
       << std::flush;
   std::unique_ptr<LinuxConsole> console;
   try {
@@ -468,7 +471,7 @@ int Attach(const FoundCall& call, std::ostream& out, std::ostream& errors) {
     how = session.Run();
     session.Stop();
   }
-  out << "haggleport: " << ShownText(how) << ".\n";
+  out << "haggleport: " << platform::ShownText(how) << ".\n";
   return 0;
 }
 
@@ -559,8 +562,8 @@ std::string ListingText(const std::vector<FoundCall>& calls) {
     const CallInfo& info = calls[index].info;
     char number[32];
     std::snprintf(number, sizeof number, "%3zu  ", index + 1);
-    text += number + padded(ShownText(info.node_directory), node_width) + "  " +
-            padded(ShownText(info.caller_name), name_width) + "  " +
+    text += number + padded(platform::ShownText(info.node_directory), node_width) + "  " +
+            padded(platform::ShownText(info.caller_name), name_width) + "  " +
             padded(std::to_string(MinutesLeft(info.seconds_left)) + " min", 8) + "  " +
             padded(Clock(info.seconds_running), 8) + "  " + padded(std::to_string(info.pid), 7) +
             "  " + UserName(calls[index].owner) + "\n";
@@ -600,8 +603,8 @@ int RunMonitorCommand(const MonitorRequest& request, std::ostream& out, std::ost
     bool removed = false;
     std::optional<FoundCall> call = AskCall(*request.socket, problem, removed);
     if (!call) {
-      errors << "haggleport: no call to watch at " << ShownText(*request.socket) << ": "
-             << ShownText(problem) << "\n";
+      errors << "haggleport: no call to watch at " << platform::ShownText(*request.socket) << ": "
+             << platform::ShownText(problem) << "\n";
       return 1;
     }
     calls.push_back(std::move(*call));
@@ -609,7 +612,8 @@ int RunMonitorCommand(const MonitorRequest& request, std::ostream& out, std::ost
     calls = FindCalls(ListingDirectories(Places::OfThisProcess()), notes);
   }
   // Names and programs in the notes are other users' to choose: shown as text.
-  for (const std::string& note : notes) errors << "haggleport: " << ShownText(note) << "\n";
+  for (const std::string& note : notes)
+    errors << "haggleport: " << platform::ShownText(note) << "\n";
   out << ListingText(calls) << std::flush;
   if (calls.empty()) return request.call.empty() ? 0 : 1;
   if (request.call.empty()) {
@@ -631,4 +635,4 @@ int RunMonitorCommand(const MonitorRequest& request, std::ostream& out, std::ost
   return Attach(calls[named[0]], out, errors);
 }
 
-}  // namespace hgp::platform::monitor
+}  // namespace hgp::monitor

@@ -13,7 +13,7 @@
 
 #include "monitor/monitor_protocol.hpp"
 
-namespace hgp::platform::monitor {
+namespace hgp::monitor {
 
 // The key that leaves the call: Ctrl-] (GS), as telnet's escape.
 inline constexpr char kDetachKey = 0x1D;
@@ -46,4 +46,4 @@ struct MonitorRequest {
 // The whole command: 0 when it listed, or attached and came back; 1 when it could not.
 int RunMonitorCommand(const MonitorRequest& request, std::ostream& out, std::ostream& errors);
 
-}  // namespace hgp::platform::monitor
+}  // namespace hgp::monitor

@@ -15,11 +15,9 @@
 #include "platform/os/monotonic_time.hpp"
 #include "platform/os/signals.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 
 namespace {
-
-using monitor::MessageType;
 
 // What one pass reads of one monitor at most, so a monitor that floods the door with
 // keys cannot keep it from the caller.
@@ -105,7 +103,7 @@ std::string ListeningPlace(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string place = directory + "/.hgp-" + std::to_string(getpid()) + ".new";
-  return place.size() <= monitor::kLongestSocketPath ? place : std::string();
+  return place.size() <= kLongestSocketPath ? place : std::string();
 }
 
 // Binds `listener` at `path` and makes it listen. It listens before anything is at
@@ -116,11 +114,11 @@ void BindAndListen(int listener, const std::string& path, int backlog) {
   const std::string place = ListeningPlace(path);
   if (place.empty()) {
     PlaceAt(listener, "", path);
-    RemoveOnExit(path);
+    platform::RemoveOnExit(path);
     if (listen(listener, backlog) != 0) {
       const int error = errno;
       unlink(path.c_str());
-      ForgetRemoveOnExit(path);
+      platform::ForgetRemoveOnExit(path);
       Refuse(path + ": " + std::strerror(error));
     }
     return;
@@ -129,18 +127,18 @@ void BindAndListen(int listener, const std::string& path, int backlog) {
   if (const int error = BindPrivately(listener, place); error != 0) {
     Refuse(place + ": " + std::strerror(error));
   }
-  RemoveOnExit(place);
+  platform::RemoveOnExit(place);
   try {
     if (listen(listener, backlog) != 0) Refuse(place + ": " + std::strerror(errno));
     PlaceAt(listener, place, path);
   } catch (...) {
     unlink(place.c_str());
-    ForgetRemoveOnExit(place);
+    platform::ForgetRemoveOnExit(place);
     throw;
   }
-  RemoveOnExit(path);
+  platform::RemoveOnExit(path);
   unlink(place.c_str());
-  ForgetRemoveOnExit(place);
+  platform::ForgetRemoveOnExit(place);
 }
 
 }  // namespace
@@ -152,10 +150,10 @@ struct MonitorListener::Peer {
   int number = 0;  // from 1, in the order monitors attached
   bool can_run_shell = false;
   int64_t connected_at = 0;
-  monitor::MessageReader reader;
+  MessageReader reader;
   std::string queue;  // what the monitor has not taken yet, from queue_start on
   size_t queue_start = 0;
-  LocalScreen copy;  // the screen as the monitor will have it once it has read the queue
+  platform::LocalScreen copy;  // the screen as the monitor will have it once it has read the queue
   uint64_t shown_version = 0;
   bool whole_screen_due = true;
   bool dropping = false;  // frames were dropped: a whole screen once the queue is empty
@@ -163,24 +161,25 @@ struct MonitorListener::Peer {
   size_t Queued() const { return queue.size() - queue_start; }
 };
 
-std::unique_ptr<MonitorListener> MonitorListener::Open(const LocalScreen& screen, Options options) {
-  using Kind = monitor::SocketSetting::Kind;
+std::unique_ptr<MonitorListener> MonitorListener::Open(const platform::LocalScreen& screen,
+                                                       Options options) {
+  using Kind = SocketSetting::Kind;
   if (options.setting.kind == Kind::kNone) return nullptr;
-  if (!options.milliseconds) options.milliseconds = MonotonicMilliseconds;
+  if (!options.milliseconds) options.milliseconds = platform::MonotonicMilliseconds;
   std::string path = options.setting.path;
   if (options.setting.kind == Kind::kDefault) {
-    const std::string directory = monitor::SocketDirectory(monitor::Places::OfThisProcess());
-    const std::string problem = monitor::MakePrivateDirectory(directory, geteuid());
+    const std::string directory = SocketDirectory(Places::OfThisProcess());
+    const std::string problem = MakePrivateDirectory(directory, geteuid());
     if (!problem.empty()) Refuse("the directory " + directory + " cannot be used: " + problem);
-    const size_t room = monitor::kLongestSocketPath - directory.size() - 1;
-    if (directory.size() + 16 > monitor::kLongestSocketPath) {
+    const size_t room = kLongestSocketPath - directory.size() - 1;
+    if (directory.size() + 16 > kLongestSocketPath) {
       Refuse("the directory " + directory + " is too long a path for a socket");
     }
-    path = directory + "/" + monitor::SocketName(getpid(), options.node_directory, room);
+    path = directory + "/" + SocketName(getpid(), options.node_directory, room);
   }
-  if (path.empty() || path.size() > monitor::kLongestSocketPath) {
-    Refuse(path + ": too long a path for a socket (at most " +
-           std::to_string(monitor::kLongestSocketPath) + " bytes)");
+  if (path.empty() || path.size() > kLongestSocketPath) {
+    Refuse(path + ": too long a path for a socket (at most " + std::to_string(kLongestSocketPath) +
+           " bytes)");
   }
   const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listener < 0) Refuse(std::string("socket: ") + std::strerror(errno));
@@ -194,7 +193,7 @@ std::unique_ptr<MonitorListener> MonitorListener::Open(const LocalScreen& screen
       new MonitorListener(screen, std::move(options), listener, std::move(path)));
 }
 
-MonitorListener::MonitorListener(const LocalScreen& screen, Options options, int listener,
+MonitorListener::MonitorListener(const platform::LocalScreen& screen, Options options, int listener,
                                  std::string path)
     : screen_(screen), options_(std::move(options)), listener_(listener), path_(std::move(path)) {
   started_at_ = Now();
@@ -228,7 +227,7 @@ void MonitorListener::Close(std::string_view how) {
   close(listener_);
   listener_ = -1;
   unlink(path_.c_str());
-  ForgetRemoveOnExit(path_);
+  platform::ForgetRemoveOnExit(path_);
 }
 
 int MonitorListener::attached() const {
@@ -243,8 +242,8 @@ size_t MonitorListener::QueuedBytes() const {
   return total;
 }
 
-monitor::CallInfo MonitorListener::Info() const {
-  monitor::CallInfo info;
+CallInfo MonitorListener::Info() const {
+  CallInfo info;
   info.pid = static_cast<int32_t>(getpid());
   info.seconds_running = static_cast<int32_t>((Now() - started_at_) / 1000);
   info.node_directory = options_.node_directory;
@@ -353,7 +352,7 @@ void MonitorListener::Receive(Peer& peer) {
       if (std::optional<std::string> line = peer.reader.TakeLine()) Greet(peer, *line);
     }
     while (peer.state == Peer::State::kAttached) {
-      std::optional<monitor::Message> message = peer.reader.TakeMessage();
+      std::optional<Message> message = peer.reader.TakeMessage();
       if (!message) break;
       Handle(peer, *message);
     }
@@ -362,32 +361,32 @@ void MonitorListener::Receive(Peer& peer) {
       return;
     }
     // A monitor that is leaving, or only listing, has nothing more to say.
-    if (peer.state == Peer::State::kLeaving) peer.reader = monitor::MessageReader();
+    if (peer.state == Peer::State::kLeaving) peer.reader = MessageReader();
   }
 }
 
 void MonitorListener::Greet(Peer& peer, const std::string& line) {
-  const std::optional<monitor::MonitorGreeting> greeting = monitor::ParseMonitorGreeting(line);
-  monitor::DoorGreeting answer;
+  const std::optional<MonitorGreeting> greeting = ParseMonitorGreeting(line);
+  DoorGreeting answer;
   if (!greeting) {
     answer.accepted = false;
     answer.refusal = "that is not a monitor's greeting";
-  } else if (greeting->version != monitor::kProtocolVersion) {
+  } else if (greeting->version != kProtocolVersion) {
     answer.accepted = false;
-    answer.refusal = monitor::VersionRefusal(greeting->version);
-  } else if (greeting->purpose == monitor::Purpose::kAttach && attached() >= kMostMonitors) {
+    answer.refusal = VersionRefusal(greeting->version);
+  } else if (greeting->purpose == Purpose::kAttach && attached() >= kMostMonitors) {
     answer.accepted = false;
     answer.refusal = "this call has " + std::to_string(kMostMonitors) + " monitors already";
   }
-  const std::string reply = monitor::GreetingLine(answer);
+  const std::string reply = GreetingLine(answer);
   peer.queue.append(reply);
   if (!answer.accepted) {
     peer.state = Peer::State::kLeaving;
-  } else if (greeting->purpose == monitor::Purpose::kList) {
-    Send(peer, MessageType::kInfo, monitor::EncodeCallInfo(Info()));
+  } else if (greeting->purpose == Purpose::kList) {
+    Send(peer, MessageType::kInfo, EncodeCallInfo(Info()));
     peer.state = Peer::State::kLeaving;
   } else {
-    Send(peer, MessageType::kInfo, monitor::EncodeCallInfo(Info()));
+    Send(peer, MessageType::kInfo, EncodeCallInfo(Info()));
     peer.state = Peer::State::kAttached;
     peer.number = ++last_number_;
     peer.can_run_shell = greeting->can_run_shell;
@@ -398,7 +397,7 @@ void MonitorListener::Greet(Peer& peer, const std::string& line) {
   Flush(peer);
 }
 
-void MonitorListener::Handle(Peer& peer, const monitor::Message& message) {
+void MonitorListener::Handle(Peer& peer, const Message& message) {
   switch (message.type) {
     case MessageType::kKeys:
       // Only the typing monitor's keys reach the door; the others only watch.
@@ -419,7 +418,7 @@ void MonitorListener::Handle(Peer& peer, const monitor::Message& message) {
 
 void MonitorListener::Send(Peer& peer, MessageType type, std::string_view payload) {
   if (peer.descriptor < 0) return;
-  peer.queue += monitor::EncodeMessage(type, payload);
+  peer.queue += EncodeMessage(type, payload);
 }
 
 void MonitorListener::Flush(Peer& peer) {
@@ -468,7 +467,7 @@ void MonitorListener::UpdateTypist() {
   const int typist_number = typist != nullptr ? typist->number : 0;
   if (typist_number == typist_number_) return;
   // A new typist starts with no half-typed key of the last one's.
-  decoder_ = KeyDecoder();
+  decoder_ = platform::KeyDecoder();
   typist_number_ = typist_number;
   SetKeyFlag(false);
 }
@@ -479,8 +478,8 @@ void MonitorListener::AnnounceRoles() {
   const int count = attached();
   for (const std::unique_ptr<Peer>& peer : peers_) {
     if (peer->state != Peer::State::kAttached) continue;
-    const monitor::Role role{peer->number == typist_number, peer->number, typist_number, count};
-    Send(*peer, MessageType::kRole, monitor::EncodeRole(role));
+    const Role role{peer->number == typist_number, peer->number, typist_number, count};
+    Send(*peer, MessageType::kRole, EncodeRole(role));
     Flush(*peer);
   }
 }
@@ -501,9 +500,8 @@ void MonitorListener::PresentTo(Peer& peer, int64_t now, int64_t& soonest, bool 
     if (soonest < 0 || due < soonest) soonest = due;
     return;
   }
-  const monitor::FrameKind kind =
-      peer.whole_screen_due ? monitor::FrameKind::kWholeScreen : monitor::FrameKind::kChanges;
-  const std::string frame = monitor::EncodeFrame(peer.copy, screen_, kind);
+  const FrameKind kind = peer.whole_screen_due ? FrameKind::kWholeScreen : FrameKind::kChanges;
+  const std::string frame = EncodeFrame(peer.copy, screen_, kind);
   peer.whole_screen_due = false;
   peer.shown_version = screen_.version();
   if (frame.empty()) return;
@@ -543,14 +541,14 @@ void MonitorListener::PassKeyTime() {
   keys_time_ = now;
 }
 
-std::optional<LocalKey> MonitorListener::Keys::Peek() {
+std::optional<platform::LocalKey> MonitorListener::Keys::Peek() {
   owner_.PassKeyTime();
   // Looked at: what has arrived is the decoder's now, as a terminal's bytes once read.
   owner_.SetKeyFlag(false);
   return owner_.decoder_.Peek();
 }
 
-std::optional<LocalKey> MonitorListener::Keys::Take() {
+std::optional<platform::LocalKey> MonitorListener::Keys::Take() {
   Peek();
   return owner_.decoder_.Take();
 }
@@ -570,7 +568,7 @@ bool MonitorListener::MonitorShell::Available() const {
   return typist != nullptr && typist->can_run_shell && owner_.shell_peer_ == 0;
 }
 
-bool MonitorListener::MonitorShell::Start(const LocalScreen& /*shown*/) {
+bool MonitorListener::MonitorShell::Start(const platform::LocalScreen& /*shown*/) {
   if (!Available()) return false;
   Peer& typist = *owner_.Typist();
   // The monitor shows the door's note before it hands its terminal to the shell: the
@@ -604,4 +602,4 @@ void MonitorListener::ShellEnded() {
   Raise(shell_flag_);
 }
 
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

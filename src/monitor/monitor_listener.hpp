@@ -26,9 +26,9 @@
 #include "platform/pc/local_screen.hpp"
 #include "platform/pc/shell.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 
-class MonitorListener final : public SleepCompanion {
+class MonitorListener final : public platform::SleepCompanion {
  public:
   // Monitors attached to one call at once; more are refused with a line saying so.
   static constexpr int kMostMonitors = 8;
@@ -39,14 +39,13 @@ class MonitorListener final : public SleepCompanion {
   // a few small messages may go past it, so a monitor never holds more than
   // kMostHeldBytes of the door's memory for its output.
   static constexpr size_t kMostQueuedBytes = 32 * 1024;
-  static constexpr size_t kMostHeldBytes =
-      kMostQueuedBytes + monitor::kHeaderBytes + monitor::kLongestPayload + 1024;
+  static constexpr size_t kMostHeldBytes = kMostQueuedBytes + kHeaderBytes + kLongestPayload + 1024;
 
   struct Options {
-    monitor::SocketSetting setting;
+    SocketSetting setting;
     std::string node_directory;  // the drop file's directory
     // Fills in what the listing shows of the call: the caller's name and the time left.
-    std::function<void(monitor::CallInfo&)> describe;
+    std::function<void(CallInfo&)> describe;
     // A note for the sysop's log (a monitor refused).
     std::function<void(const std::string&)> tell;
     // Milliseconds on a steady clock; CLOCK_MONOTONIC by default.
@@ -55,14 +54,15 @@ class MonitorListener final : public SleepCompanion {
 
   // Listens where the setting says; null when it says none. Throws std::runtime_error,
   // with the reason, when it cannot: a directory that is not private, a path in use.
-  static std::unique_ptr<MonitorListener> Open(const LocalScreen& screen, Options options);
+  static std::unique_ptr<MonitorListener> Open(const platform::LocalScreen& screen,
+                                               Options options);
   ~MonitorListener() override;
   MonitorListener(const MonitorListener&) = delete;
   MonitorListener& operator=(const MonitorListener&) = delete;
 
   const std::string& path() const { return path_; }
-  LocalKeyboard& keyboard() { return keyboard_; }
-  Shell& shell() { return shell_; }
+  platform::LocalKeyboard& keyboard() { return keyboard_; }
+  platform::Shell& shell() { return shell_; }
 
   // Tells every monitor that the call has ended and how, lets them go and removes the
   // socket. Twice is harmless.
@@ -79,11 +79,11 @@ class MonitorListener final : public SleepCompanion {
  private:
   struct Peer;
 
-  class Keys final : public LocalKeyboard {
+  class Keys final : public platform::LocalKeyboard {
    public:
     explicit Keys(MonitorListener& owner) : owner_(owner) {}
-    std::optional<LocalKey> Peek() override;
-    std::optional<LocalKey> Take() override;
+    std::optional<platform::LocalKey> Peek() override;
+    std::optional<platform::LocalKey> Take() override;
     int WaitDescriptor() const override { return owner_.key_flag_; }
     bool KeyUnfinished() const override { return owner_.decoder_.Pending(); }
 
@@ -91,11 +91,11 @@ class MonitorListener final : public SleepCompanion {
     MonitorListener& owner_;
   };
 
-  class MonitorShell final : public Shell {
+  class MonitorShell final : public platform::Shell {
    public:
     explicit MonitorShell(MonitorListener& owner) : owner_(owner) {}
     bool Available() const override;
-    bool Start(const LocalScreen& shown) override;
+    bool Start(const platform::LocalScreen& shown) override;
     int WaitDescriptor() const override { return owner_.shell_flag_; }
     bool Running() override { return owner_.shell_peer_ != 0; }
     void Stop() override;
@@ -104,13 +104,14 @@ class MonitorListener final : public SleepCompanion {
     MonitorListener& owner_;
   };
 
-  MonitorListener(const LocalScreen& screen, Options options, int listener, std::string path);
+  MonitorListener(const platform::LocalScreen& screen, Options options, int listener,
+                  std::string path);
 
   void Accept();
   void Receive(Peer& peer);
   void Greet(Peer& peer, const std::string& line);
-  void Handle(Peer& peer, const monitor::Message& message);
-  void Send(Peer& peer, monitor::MessageType type, std::string_view payload);
+  void Handle(Peer& peer, const Message& message);
+  void Send(Peer& peer, MessageType type, std::string_view payload);
   void Flush(Peer& peer);
   void Drop(Peer& peer);
   // Removes the peers that were let go, and tells the rest who types now.
@@ -126,10 +127,10 @@ class MonitorListener final : public SleepCompanion {
   // Tells the key decoder the time that has passed since it last heard.
   void PassKeyTime();
   void ShellEnded();
-  monitor::CallInfo Info() const;
+  CallInfo Info() const;
   int64_t Now() const { return options_.milliseconds(); }
 
-  const LocalScreen& screen_;
+  const platform::LocalScreen& screen_;
   Options options_;
   int listener_;
   std::string path_;
@@ -139,7 +140,7 @@ class MonitorListener final : public SleepCompanion {
   int last_number_ = 0;
   int typist_number_ = 0;
   bool roles_changed_ = false;
-  KeyDecoder decoder_;
+  platform::KeyDecoder decoder_;
   int64_t keys_time_ = 0;
   int key_flag_ = -1;  // an eventfd, readable while a key waits
   bool key_flag_raised_ = false;
@@ -151,4 +152,4 @@ class MonitorListener final : public SleepCompanion {
   MonitorShell shell_{*this};
 };
 
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

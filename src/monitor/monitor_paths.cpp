@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace hgp::platform::monitor {
+namespace hgp::monitor {
 
 namespace {
 
@@ -155,4 +155,4 @@ std::optional<pid_t> ProcessOfSocketName(std::string_view name) {
   return pid;
 }
 
-}  // namespace hgp::platform::monitor
+}  // namespace hgp::monitor

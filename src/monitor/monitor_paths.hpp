@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hgp::platform::monitor {
+namespace hgp::monitor {
 
 // What --monitor-socket= says: the default place, a path, or no socket at all.
 struct SocketSetting {
@@ -52,4 +52,4 @@ std::string SocketName(pid_t pid, std::string_view node_directory, size_t room);
 // The process id a socket's name begins with; empty for a name that is no call's.
 std::optional<pid_t> ProcessOfSocketName(std::string_view name);
 
-}  // namespace hgp::platform::monitor
+}  // namespace hgp::monitor

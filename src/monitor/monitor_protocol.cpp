@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-namespace hgp::platform::monitor {
+namespace hgp::monitor {
 
 namespace {
 
@@ -98,13 +98,13 @@ class PayloadReader {
 };
 
 // Appends the run of `count` cells of `screen` from (row, column), copying them into `copy`.
-void PutRun(std::string& out, LocalScreen& copy, const LocalScreen& screen, int row, int column,
-            int count) {
+void PutRun(std::string& out, platform::LocalScreen& copy, const platform::LocalScreen& screen,
+            int row, int column, int count) {
   out.push_back(static_cast<char>(row));
   out.push_back(static_cast<char>(column));
   out.push_back(static_cast<char>(count));
   for (int at = column; at < column + count; ++at) {
-    const Cell cell = screen.At(row, at);
+    const platform::Cell cell = screen.At(row, at);
     out.push_back(static_cast<char>(cell.character));
     out.push_back(static_cast<char>(cell.attribute));
     copy.Put(row, at, cell.character, cell.attribute);
@@ -262,24 +262,25 @@ std::optional<Role> DecodeRole(std::string_view payload) {
   return Role{you_type != 0, yours, typist, attached};
 }
 
-std::string EncodeFrame(LocalScreen& copy, const LocalScreen& screen, FrameKind kind) {
+std::string EncodeFrame(platform::LocalScreen& copy, const platform::LocalScreen& screen,
+                        FrameKind kind) {
   const bool whole = kind == FrameKind::kWholeScreen;
   std::string runs;
-  for (int row = 1; row <= LocalScreen::kRows; ++row) {
+  for (int row = 1; row <= platform::LocalScreen::kRows; ++row) {
     if (whole) {
-      PutRun(runs, copy, screen, row, 1, LocalScreen::kColumns);
+      PutRun(runs, copy, screen, row, 1, platform::LocalScreen::kColumns);
       continue;
     }
     int column = 1;
-    while (column <= LocalScreen::kColumns) {
+    while (column <= platform::LocalScreen::kColumns) {
       if (screen.At(row, column) == copy.At(row, column)) {
         ++column;
         continue;
       }
       // The run ends at the last changed cell before a gap wider than kLongestGapInRun.
       int last = column;
-      for (int at = column + 1; at <= LocalScreen::kColumns && at - last <= kLongestGapInRun + 1;
-           ++at) {
+      for (int at = column + 1;
+           at <= platform::LocalScreen::kColumns && at - last <= kLongestGapInRun + 1; ++at) {
         if (screen.At(row, at) != copy.At(row, at)) last = at;
       }
       PutRun(runs, copy, screen, row, column, last - column + 1);
@@ -297,15 +298,15 @@ std::string EncodeFrame(LocalScreen& copy, const LocalScreen& screen, FrameKind 
   return out + runs;
 }
 
-bool ApplyFrame(std::string_view payload, LocalScreen& screen) {
+bool ApplyFrame(std::string_view payload, platform::LocalScreen& screen) {
   PayloadReader reader(payload);
   uint8_t flags = 0, cursor_row = 0, cursor_column = 0;
   if (!reader.Byte(flags) || !reader.Byte(cursor_row) || !reader.Byte(cursor_column)) return false;
   while (!reader.done()) {
     uint8_t row = 0, column = 0, count = 0;
     if (!reader.Byte(row) || !reader.Byte(column) || !reader.Byte(count)) return false;
-    if (row < 1 || row > LocalScreen::kRows || column < 1 || count < 1 ||
-        column + count - 1 > LocalScreen::kColumns) {
+    if (row < 1 || row > platform::LocalScreen::kRows || column < 1 || count < 1 ||
+        column + count - 1 > platform::LocalScreen::kColumns) {
       return false;
     }
     for (int at = column; at < column + count; ++at) {
@@ -319,4 +320,4 @@ bool ApplyFrame(std::string_view payload, LocalScreen& screen) {
   return true;
 }
 
-}  // namespace hgp::platform::monitor
+}  // namespace hgp::monitor

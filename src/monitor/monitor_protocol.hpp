@@ -11,7 +11,7 @@
 
 #include "platform/pc/local_screen.hpp"
 
-namespace hgp::platform::monitor {
+namespace hgp::monitor {
 
 // Raised whenever a message changes its form or its meaning: a door and a monitor of
 // different versions refuse each other with a line saying so.
@@ -119,9 +119,10 @@ enum class FrameKind { kChanges, kWholeScreen };
 // The payload of the frame that brings `copy` (the monitor's screen as the door last
 // told it) to `screen`, and `copy` brought along with it; empty when nothing changed.
 // A whole-screen frame is never empty.
-std::string EncodeFrame(LocalScreen& copy, const LocalScreen& screen, FrameKind kind);
+std::string EncodeFrame(platform::LocalScreen& copy, const platform::LocalScreen& screen,
+                        FrameKind kind);
 // Applies a frame to the monitor's screen. False, with the screen as far as it got, for
 // a payload no door sends (a cell off the screen, a run cut short).
-bool ApplyFrame(std::string_view payload, LocalScreen& screen);
+bool ApplyFrame(std::string_view payload, platform::LocalScreen& screen);
 
-}  // namespace hgp::platform::monitor
+}  // namespace hgp::monitor

@@ -1,8 +1,8 @@
 #include "monitor/sysop_seats.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 
-void SysopSeats::Add(LocalKeyboard& keyboard, Shell& shell) {
+void SysopSeats::Add(platform::LocalKeyboard& keyboard, platform::Shell& shell) {
   seats_.push_back(Seat{&keyboard, &shell});
 }
 
@@ -13,20 +13,20 @@ std::optional<size_t> SysopSeats::SeatWithKey() {
   return std::nullopt;
 }
 
-std::optional<LocalKey> SysopSeats::Peek() {
+std::optional<platform::LocalKey> SysopSeats::Peek() {
   const std::optional<size_t> seat = SeatWithKey();
   if (!seat) return std::nullopt;
   return seats_[*seat].keyboard->Peek();
 }
 
-std::optional<LocalKey> SysopSeats::Take() {
+std::optional<platform::LocalKey> SysopSeats::Take() {
   const std::optional<size_t> seat = SeatWithKey();
   if (!seat) return std::nullopt;
   last_seat_ = *seat;
   return seats_[*seat].keyboard->Take();
 }
 
-void SysopSeats::AddWaitSources(std::vector<WaitSource>& sources) const {
+void SysopSeats::AddWaitSources(std::vector<platform::WaitSource>& sources) const {
   for (const Seat& seat : seats_) seat.keyboard->AddWaitSources(sources);
 }
 
@@ -37,18 +37,18 @@ bool SysopSeats::KeyUnfinished() const {
   return false;
 }
 
-Shell* SysopSeats::SeatShell::Chosen() const {
+platform::Shell* SysopSeats::SeatShell::Chosen() const {
   if (seats_.seats_.empty()) return nullptr;
   return seats_.seats_[seats_.last_seat_].shell;
 }
 
 bool SysopSeats::SeatShell::Available() const {
-  const Shell* chosen = Chosen();
+  const platform::Shell* chosen = Chosen();
   return chosen != nullptr && chosen->Available();
 }
 
-bool SysopSeats::SeatShell::Start(const LocalScreen& shown) {
-  Shell* chosen = Chosen();
+bool SysopSeats::SeatShell::Start(const platform::LocalScreen& shown) {
+  platform::Shell* chosen = Chosen();
   if (chosen == nullptr || !chosen->Start(shown)) return false;
   running_ = chosen;
   return true;
@@ -66,4 +66,4 @@ void SysopSeats::SeatShell::Stop() {
   if (running_ != nullptr) running_->Stop();
 }
 
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

@@ -11,9 +11,9 @@
 #include "platform/pc/local_keyboard.hpp"
 #include "platform/pc/shell.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 
-class SysopSeats final : public LocalKeyboard {
+class SysopSeats final : public platform::LocalKeyboard {
  public:
   SysopSeats() = default;
   SysopSeats(const SysopSeats&) = delete;
@@ -21,35 +21,35 @@ class SysopSeats final : public LocalKeyboard {
 
   // A seat: its keyboard, and the shell that runs there (neither owned). Seats are
   // asked for keys in the order they were added.
-  void Add(LocalKeyboard& keyboard, Shell& shell);
+  void Add(platform::LocalKeyboard& keyboard, platform::Shell& shell);
 
-  std::optional<LocalKey> Peek() override;
+  std::optional<platform::LocalKey> Peek() override;
   // Takes the first waiting key, and remembers its seat for the shell.
-  std::optional<LocalKey> Take() override;
-  void AddWaitSources(std::vector<WaitSource>& sources) const override;
+  std::optional<platform::LocalKey> Take() override;
+  void AddWaitSources(std::vector<platform::WaitSource>& sources) const override;
   bool KeyUnfinished() const override;
 
   // The shell of the seat whose key was taken last.
-  Shell& shell() { return shell_; }
+  platform::Shell& shell() { return shell_; }
 
  private:
   struct Seat {
-    LocalKeyboard* keyboard;
-    Shell* shell;
+    platform::LocalKeyboard* keyboard;
+    platform::Shell* shell;
   };
-  class SeatShell final : public Shell {
+  class SeatShell final : public platform::Shell {
    public:
     explicit SeatShell(SysopSeats& seats) : seats_(seats) {}
     bool Available() const override;
-    bool Start(const LocalScreen& shown) override;
+    bool Start(const platform::LocalScreen& shown) override;
     int WaitDescriptor() const override;
     bool Running() override;
     void Stop() override;
 
    private:
-    Shell* Chosen() const;
+    platform::Shell* Chosen() const;
     SysopSeats& seats_;
-    Shell* running_ = nullptr;  // the shell started last
+    platform::Shell* running_ = nullptr;  // the shell started last
   };
 
   // The first seat with a key waiting.
@@ -60,4 +60,4 @@ class SysopSeats final : public LocalKeyboard {
   SeatShell shell_{*this};
 };
 
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

@@ -56,7 +56,7 @@ constexpr int kNotSetUpSendMilliseconds = 2000;
 // far as what is known so far of the console and the line allows.
 struct Sysop {
   startup::SysopReport& report;
-  platform::ConsoleSetting console;
+  monitor::ConsoleSetting console;
   bool caller_may_be_on_stdio = true;  // until the line is known
 
   // Logs `message` and shows it, after `screen` when one is given, on the terminal.
@@ -81,8 +81,8 @@ std::string CurrentDirectory() {
   return buffer.data();
 }
 
-platform::ConsoleSetting ConsoleSettingOf(const startup::CommandLine& options) {
-  using Kind = platform::ConsoleSetting::Kind;
+monitor::ConsoleSetting ConsoleSettingOf(const startup::CommandLine& options) {
+  using Kind = monitor::ConsoleSetting::Kind;
   switch (options.console) {
     case startup::ConsoleChoice::kTty:
       return {Kind::kTty, ""};
@@ -102,9 +102,9 @@ int CallerTerminal(const serial::LineSpec& line) {
   return line.kind == serial::LineSpec::Kind::kStdio ? STDIN_FILENO : -1;
 }
 
-platform::monitor::SocketSetting MonitorSocketOf(const startup::CommandLine& options) {
-  return platform::monitor::ParseSocketSetting(
-      options.monitor_socket ? options.monitor_socket->value : std::string());
+monitor::SocketSetting MonitorSocketOf(const startup::CommandLine& options) {
+  return monitor::ParseSocketSetting(options.monitor_socket ? options.monitor_socket->value
+                                                            : std::string());
 }
 
 // The directory of the call's drop file, which tells the nodes of a board apart; the
@@ -209,11 +209,11 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
     return line ? std::move(line) : serial::MakeNullLine();
   });
 
-  std::unique_ptr<platform::LinuxConsole> console;
+  std::unique_ptr<monitor::LinuxConsole> console;
   try {
-    console = platform::LinuxConsole::Open(ConsoleSettingOf(options), CallerTerminal(choice.line));
+    console = monitor::LinuxConsole::Open(ConsoleSettingOf(options), CallerTerminal(choice.line));
   } catch (const platform::DoorError& failure) {
-    sysop.console = {platform::ConsoleSetting::Kind::kNone, ""};  // that console is no use
+    sysop.console = {monitor::ConsoleSetting::Kind::kNone, ""};  // that console is no use
     sysop.Tell(std::string("cannot open the sysop's console (--console or HGP_CONSOLE): ") +
                failure.what());
     return 0;
@@ -223,7 +223,7 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
   platform::LinuxClock clock;
   platform::CallFacts facts;
   // The sysop's seats: the console, and the monitors that attach to the call.
-  platform::SysopSeats seats;
+  monitor::SysopSeats seats;
   std::unique_ptr<platform::LocalKeyboard> keyboard;
   std::unique_ptr<platform::Shell> shell;
   if (console) {
@@ -241,12 +241,12 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
         [&] { console->Resume(); });
     seats.Add(*keyboard, *shell);
   }
-  std::unique_ptr<platform::MonitorListener> monitors;
+  std::unique_ptr<monitor::MonitorListener> monitors;
   try {
-    monitors = platform::MonitorListener::Open(
+    monitors = monitor::MonitorListener::Open(
         screen, {MonitorSocketOf(options),
                  NodeDirectory(files, caller),
-                 [&](platform::monitor::CallInfo& info) {
+                 [&](monitor::CallInfo& info) {
                    info.caller_name = caller.CallerName;
                    info.seconds_left = facts.seconds_left;
                  },
@@ -272,7 +272,7 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
   // last of the call, where the sysop reads it.
   const std::string told = sysop.report.TakeForTerminal();
   if (console) {
-    console->Present(screen, platform::Redraw::kNow);
+    console->Present(screen, monitor::Redraw::kNow);
     console->Restore();
     startup::SysopTerminal::OnConsole(console->descriptor()).Write(told);
   } else {
@@ -317,10 +317,10 @@ int Main(int argc, char** argv, Sysop& sysop) {
     return startup::MakeHomeCommand(options, CurrentDirectory(), std::cout, std::cerr);
   }
   if (options.monitor) {
-    const platform::monitor::SocketSetting socket = MonitorSocketOf(options);
-    platform::monitor::MonitorRequest request{std::nullopt, options.tail};
-    if (socket.kind == platform::monitor::SocketSetting::Kind::kPath) request.socket = socket.path;
-    return platform::monitor::RunMonitorCommand(request, std::cout, std::cerr);
+    const monitor::SocketSetting socket = MonitorSocketOf(options);
+    monitor::MonitorRequest request{std::nullopt, options.tail};
+    if (socket.kind == monitor::SocketSetting::Kind::kPath) request.socket = socket.path;
+    return monitor::RunMonitorCommand(request, std::cout, std::cerr);
   }
   if (options.tool) {
     std::string typed = kProgram;

@@ -24,13 +24,13 @@ std::string PreviewScreenFile(std::string_view file_bytes, PreviewFormat format)
   const uint8_t attribute = DrawScreenFile(file_bytes, screen);
   switch (format) {
     case PreviewFormat::kText:
-      return platform::RenderScreenText(screen);
+      return monitor::RenderScreenText(screen);
     case PreviewFormat::kCells:
-      return platform::RenderScreenCells(screen, attribute);
+      return monitor::RenderScreenCells(screen, attribute);
     case PreviewFormat::kAnsi:
       break;
   }
-  return platform::RenderScreenAnsi(screen);
+  return monitor::RenderScreenAnsi(screen);
 }
 
 }  // namespace hgp::startup

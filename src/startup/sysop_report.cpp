@@ -17,9 +17,9 @@ constexpr int kWriteWaitMs = 1000;
 
 // The same terminal, pipe, socket or file.
 bool SameFile(int left, int right) {
-  const std::optional<platform::TerminalIdentity> a = platform::IdentityOf(left);
-  const std::optional<platform::TerminalIdentity> b = platform::IdentityOf(right);
-  return a && b && platform::SameTerminal(*a, *b);
+  const std::optional<monitor::TerminalIdentity> a = monitor::IdentityOf(left);
+  const std::optional<monitor::TerminalIdentity> b = monitor::IdentityOf(right);
+  return a && b && monitor::SameTerminal(*a, *b);
 }
 
 bool IsCallersLine(int descriptor, bool caller_may_be_on_stdio) {
@@ -51,9 +51,9 @@ std::string SysopReport::TakeForTerminal() {
   return kept;
 }
 
-SysopTerminal SysopTerminal::Choose(const platform::ConsoleSetting& console,
+SysopTerminal SysopTerminal::Choose(const monitor::ConsoleSetting& console,
                                     bool caller_may_be_on_stdio) {
-  using Kind = platform::ConsoleSetting::Kind;
+  using Kind = monitor::ConsoleSetting::Kind;
   if (console.kind != Kind::kNone) {
     const bool named = console.kind == Kind::kDevice;
     const int descriptor = OpenForWriting(named ? console.device.c_str() : "/dev/tty");

@@ -36,7 +36,7 @@ class SysopTerminal {
   // stderr; nothing when it would be the caller's line. `caller_may_be_on_stdio` is
   // true while the call comes, or may yet come, on standard input and output: then
   // their terminal, pipe or socket is the caller's.
-  static SysopTerminal Choose(const platform::ConsoleSetting& console, bool caller_may_be_on_stdio);
+  static SysopTerminal Choose(const monitor::ConsoleSetting& console, bool caller_may_be_on_stdio);
   // A console the door has open already (and keeps).
   static SysopTerminal OnConsole(int descriptor);
 

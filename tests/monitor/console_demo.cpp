@@ -16,6 +16,9 @@
 #include "platform/os/signals.hpp"
 
 using namespace hgp::platform;
+using hgp::monitor::ConsoleSetting;
+using hgp::monitor::LinuxConsole;
+using hgp::monitor::Redraw;
 
 namespace {
 

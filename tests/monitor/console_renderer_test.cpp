@@ -7,18 +7,19 @@
 #include "platform/text/cp437.hpp"
 #include "support/fake_terminal.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 namespace {
 
 using testing::FakeTerminal;
 
 // Every visible cell of the terminal shows the screen's glyph in its colours.
-void ExpectShows(const FakeTerminal& terminal, const LocalScreen& screen, int rows, int columns) {
+void ExpectShows(const FakeTerminal& terminal, const platform::LocalScreen& screen, int rows,
+                 int columns) {
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      const Cell cell = screen.At(row, column);
+      const platform::Cell cell = screen.At(row, column);
       const testing::TerminalCell& shown = terminal.At(row, column);
-      ASSERT_EQ(shown.glyph, kCp437[cell.character]) << row << "," << column;
+      ASSERT_EQ(shown.glyph, platform::kCp437[cell.character]) << row << "," << column;
       ASSERT_EQ(shown.foreground, cell.attribute & 0x0F) << row << "," << column;
       ASSERT_EQ(shown.background, (cell.attribute >> 4) & 7) << row << "," << column;
       ASSERT_EQ(shown.blink, (cell.attribute & 0x80) != 0) << row << "," << column;
@@ -46,7 +47,7 @@ TEST(ConsoleRenderer, SgrForEachColour) {
 }
 
 TEST(ConsoleRenderer, FirstFrameDrawsEveryCellThenNothingUntilAChange) {
-  LocalScreen screen;
+  platform::LocalScreen screen;
   screen.WriteAt("Hello \x01\xB0\xDB", 1, 1, 0x1E);
   screen.Put(25, 80, 'Z', 0x4F);
   screen.SetCursor(12, 40);
@@ -63,7 +64,7 @@ TEST(ConsoleRenderer, FirstFrameDrawsEveryCellThenNothingUntilAChange) {
 }
 
 TEST(ConsoleRenderer, OneChangedCellCostsOnlyThatCell) {
-  LocalScreen screen;
+  platform::LocalScreen screen;
   ConsoleRenderer renderer;
   renderer.Render(screen);
   screen.Put(5, 10, 0x01, 0x1E);
@@ -79,7 +80,7 @@ TEST(ConsoleRenderer, OneChangedCellCostsOnlyThatCell) {
 
 TEST(ConsoleRenderer, RandomChangesKeepTheTerminalEqualToTheScreen) {
   std::mt19937 random(1234);
-  LocalScreen screen;
+  platform::LocalScreen screen;
   ConsoleRenderer renderer;
   FakeTerminal terminal(25, 80);
   for (int frame = 0; frame < 200; ++frame) {
@@ -88,7 +89,8 @@ TEST(ConsoleRenderer, RandomChangesKeepTheTerminalEqualToTheScreen) {
       const int row = 1 + static_cast<int>(random() % 25);
       const int column = 1 + static_cast<int>(random() % 80);
       if (random() % 8 == 0) {
-        screen.Scroll(ScrollDirection::kUp, {1, 1, 23, 80}, 1, static_cast<uint8_t>(random()));
+        screen.Scroll(platform::ScrollDirection::kUp, {1, 1, 23, 80}, 1,
+                      static_cast<uint8_t>(random()));
       } else {
         screen.Put(row, column, static_cast<uint8_t>(random()), static_cast<uint8_t>(random()));
       }
@@ -103,7 +105,7 @@ TEST(ConsoleRenderer, RandomChangesKeepTheTerminalEqualToTheScreen) {
 }
 
 TEST(ConsoleRenderer, ResizeRedrawsEverything) {
-  LocalScreen screen;
+  platform::LocalScreen screen;
   screen.Clear(0x1E);
   screen.WriteAt("kept", 2, 1, 0x1E);
   ConsoleRenderer renderer;
@@ -126,7 +128,7 @@ TEST(ConsoleRenderer, SmallTerminalGetsANoticeAndWhatFits) {
     int columns;
   };
   for (const Case& c : {Case{20, 60}, Case{25, 79}, Case{24, 80}, Case{2, 10}}) {
-    LocalScreen screen;
+    platform::LocalScreen screen;
     for (int row = 1; row <= 25; ++row)
       screen.WriteAt(std::string(80, static_cast<char>('a' + (row - 1) % 26)), row, 1, 0x17);
     screen.SetCursor(25, 80);
@@ -150,7 +152,7 @@ TEST(ConsoleRenderer, SmallTerminalGetsANoticeAndWhatFits) {
 }
 
 TEST(ConsoleRenderer, AnsiFormShowsTheWholeScreenInColour) {
-  LocalScreen screen;
+  platform::LocalScreen screen;
   screen.WriteAt("\xC9\xCD\xBB", 1, 1, 0x1F);
   screen.WriteAt("blink", 10, 76, 0x8E);  // runs on into row 11
   const std::string ansi = RenderScreenAnsi(screen);
@@ -162,7 +164,7 @@ TEST(ConsoleRenderer, AnsiFormShowsTheWholeScreenInColour) {
 }
 
 TEST(ConsoleRenderer, TextFormCutsTrailingBlanksOfAnyKind) {
-  LocalScreen screen;
+  platform::LocalScreen screen;
   screen.WriteAt(std::string("a\0b\xFF"
                              "c",
                              5),
@@ -175,7 +177,7 @@ TEST(ConsoleRenderer, TextFormCutsTrailingBlanksOfAnyKind) {
 }
 
 TEST(ConsoleRenderer, CellsFormGivesEveryCellAndTheCursor) {
-  LocalScreen screen;
+  platform::LocalScreen screen;
   screen.Put(1, 1, 'A', 0x07);
   screen.Put(1, 2, 0xDB, 0x8C);
   screen.Put(25, 80, 0x00, 0xF0);
@@ -195,4 +197,4 @@ TEST(ConsoleRenderer, CellsFormGivesEveryCellAndTheCursor) {
 }
 
 }  // namespace
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

@@ -20,7 +20,7 @@
 #include "support/temp_directory.hpp"
 #include "support/tmux_pane.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 namespace {
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -29,8 +29,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // The screen the demo draws, for comparison.
-LocalScreen KnownScreen() {
-  LocalScreen screen;
+platform::LocalScreen KnownScreen() {
+  platform::LocalScreen screen;
   screen.Clear(0x07);
   screen.WriteAt("Haggleport console", 1, 1, 0x1E);
   screen.WriteAt("\xC9\xCD\xCD\xBB \x01\x02\x03 \xB0\xB1\xB2\xDB", 2, 1, 0x4F);
@@ -70,12 +70,12 @@ TEST(ConsoleInTerminal, DrawsTheScreenAndGivesTheTerminalBackOnEveryWayOut) {
       EXPECT_EQ(pane.Tmux("display -p '#{alternate_on} #{cursor_y} #{cursor_x}'"), "1 9 19\n");
       testing::FakeTerminal shown(26, 80);
       shown.Write(pane.Capture(true));
-      const LocalScreen screen = KnownScreen();
+      const platform::LocalScreen screen = KnownScreen();
       for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-          const Cell cell = screen.At(row, column);
+          const platform::Cell cell = screen.At(row, column);
           const testing::TerminalCell& seen = shown.At(row, column);
-          ASSERT_EQ(seen.glyph, kCp437[cell.character]) << row << "," << column;
+          ASSERT_EQ(seen.glyph, platform::kCp437[cell.character]) << row << "," << column;
           if (cell.character == ' ') continue;  // a blank's colour need not be kept by tmux
           ASSERT_EQ(seen.foreground, cell.attribute & 0x0F) << row << "," << column;
           ASSERT_EQ(seen.background, (cell.attribute >> 4) & 7) << row << "," << column;
@@ -95,4 +95,4 @@ TEST(ConsoleInTerminal, DrawsTheScreenAndGivesTheTerminalBackOnEveryWayOut) {
 }
 
 }  // namespace
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

@@ -12,7 +12,7 @@
 #include "monitor/frame_pacer.hpp"
 #include "platform/files/door_error.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 namespace {
 
 // A pseudo-terminal pair: the test reads what the console draws on the master side.
@@ -85,9 +85,11 @@ TEST(FramePacer, AllowsAFrameOncePerInterval) {
 
 TEST(LinuxConsole, NoneAndFailuresToOpen) {
   EXPECT_EQ(LinuxConsole::Open({ConsoleSetting::Kind::kNone, {}}, -1), nullptr);
-  EXPECT_THROW(LinuxConsole::Open({ConsoleSetting::Kind::kDevice, "/no/such/tty"}, -1), DoorError);
+  EXPECT_THROW(LinuxConsole::Open({ConsoleSetting::Kind::kDevice, "/no/such/tty"}, -1),
+               platform::DoorError);
   // A file that is no terminal cannot be put in raw mode.
-  EXPECT_THROW(LinuxConsole::Open({ConsoleSetting::Kind::kDevice, "/dev/null"}, -1), DoorError);
+  EXPECT_THROW(LinuxConsole::Open({ConsoleSetting::Kind::kDevice, "/dev/null"}, -1),
+               platform::DoorError);
 }
 
 TEST(LinuxConsole, RawModeWhileOpenAndTheTerminalGivenBackAfter) {
@@ -127,7 +129,7 @@ TEST(LinuxConsole, HandedOverItIsCookedShowsTheScreenAndComesBackAsFoundAtTheEnd
         LinuxConsole::Open({ConsoleSetting::Kind::kDevice, pty.slave_path}, -1);
     ASSERT_NE(console, nullptr);
     pty.Drain();
-    LocalScreen screen;
+    platform::LocalScreen screen;
     screen.WriteAt("Type EXIT", 4, 1, 7);
     screen.SetCursor(5, 1);
     console->HandOver(screen);
@@ -156,7 +158,7 @@ TEST(LinuxConsole, BurstOfChangesCostsOneFrame) {
   ASSERT_GE(pty.slave, 0);
   std::unique_ptr<LinuxConsole> console = LinuxConsole::Adopt(pty.slave);
   pty.Drain();
-  LocalScreen screen;
+  platform::LocalScreen screen;
   screen.WriteAt("first", 1, 1, 7);
   EXPECT_EQ(console->Present(screen), -1);
   // Straight after a frame: the next is put off, and the console says for how long.
@@ -187,7 +189,7 @@ TEST(LinuxConsole, ResizedTerminalIsDrawnAgain) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
   std::unique_ptr<LinuxConsole> console = LinuxConsole::Adopt(pty.slave);
-  LocalScreen screen;
+  platform::LocalScreen screen;
   screen.WriteAt("still here", 5, 1, 7);
   console->Present(screen, Redraw::kNow);
   pty.Drain();
@@ -244,4 +246,4 @@ TEST(LinuxConsole, AutoTakesTheControllingTerminalUnlessItCarriesTheCall) {
 }
 
 }  // namespace
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

@@ -29,7 +29,7 @@
 #include "support/monitor_peer.hpp"
 #include "support/temp_directory.hpp"
 
-namespace hgp::platform {
+namespace hgp::monitor {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,7 +136,7 @@ class MonitorListenerTest : public ::testing::Test {
   testing::TempDirectory temporary_;
   ScopedVariable runtime_variable_;
   ScopedVariable temporary_variable_;
-  LocalScreen screen_;
+  platform::LocalScreen screen_;
   int64_t now_ = 1000;
   std::vector<std::string> notes_;
 };
@@ -147,7 +147,7 @@ mode_t ModeOf(const fs::path& path) {
   return status.st_mode;
 }
 
-bool SameScreens(const LocalScreen& left, const LocalScreen& right) {
+bool SameScreens(const platform::LocalScreen& left, const platform::LocalScreen& right) {
   return left.Dump() == right.Dump() && left.At(25, 80) == right.At(25, 80) &&
          left.cursor_row() == right.cursor_row() && left.cursor_column() == right.cursor_column();
 }
@@ -369,7 +369,7 @@ TEST_F(MonitorListenerTest, MonitorsSeeEveryCellAndTheFirstOneTypes) {
   }
 
   // The watcher's keys are dropped; the typist's come as the console's would.
-  LocalKeyboard& keyboard = listener->keyboard();
+  platform::LocalKeyboard& keyboard = listener->keyboard();
   second->SendKeys("x");
   Step(*listener, 20);
   EXPECT_FALSE(keyboard.KeyWaiting());
@@ -403,7 +403,7 @@ TEST_F(MonitorListenerTest, MonitorsSeeEveryCellAndTheFirstOneTypes) {
 TEST_F(MonitorListenerTest, TheTypistsKeysComeInPiecesAsTheConsolesWould) {
   std::unique_ptr<MonitorListener> listener = Open();
   std::unique_ptr<MonitorPeer> typist = Attach(*listener);
-  LocalKeyboard& keyboard = listener->keyboard();
+  platform::LocalKeyboard& keyboard = listener->keyboard();
   // Long after the last key, a cursor key in two pieces 20 ms apart is still one key.
   now_ += 60000;
   typist->SendKeys("\x1b");
@@ -414,13 +414,13 @@ TEST_F(MonitorListenerTest, TheTypistsKeysComeInPiecesAsTheConsolesWould) {
   EXPECT_TRUE(keyboard.KeyUnfinished()) << "the door's wait must come back for the rest";
   typist->SendKeys("[A");
   Step(*listener, 20);
-  EXPECT_EQ(keyboard.BiosReadKey(), -scan::kUp);
+  EXPECT_EQ(keyboard.BiosReadKey(), -platform::scan::kUp);
   EXPECT_FALSE(keyboard.KeyWaiting());
   // ESC alone is the ESC key once its time is up.
   typist->SendKeys("\x1b");
   Step(*listener, 20);
   EXPECT_FALSE(keyboard.KeyWaiting());
-  now_ += KeyDecoder::kEscapeTimeoutMilliseconds;
+  now_ += platform::KeyDecoder::kEscapeTimeoutMilliseconds;
   EXPECT_EQ(keyboard.BiosReadKey(), 27);
 }
 
@@ -461,7 +461,7 @@ TEST_F(MonitorListenerTest, AMonitorThatStopsReadingCostsABoundedQueueAndCatches
 
 TEST_F(MonitorListenerTest, TheShellRunsAtTheTypingMonitorAndEndsWithIt) {
   std::unique_ptr<MonitorListener> listener = Open();
-  Shell& shell = listener->shell();
+  platform::Shell& shell = listener->shell();
   EXPECT_FALSE(shell.Available()) << "no monitor";
   std::unique_ptr<MonitorPeer> plain = Attach(*listener, false);
   EXPECT_FALSE(shell.Available()) << "a monitor with no terminal for a shell";
@@ -506,9 +506,9 @@ TEST_F(MonitorListenerTest, InTheDoorsWaitOnlyAKeyEndsTheSleep) {
     options.milliseconds = {};  // the real steady clock, as in the door
     return options;
   }());
-  LinuxClock clock;
+  platform::LinuxClock clock;
   clock.AddCompanion(*listener);
-  std::vector<WaitSource> keys;
+  std::vector<platform::WaitSource> keys;
   listener->keyboard().AddWaitSources(keys);
   struct Case {
     const char* name;
@@ -561,4 +561,4 @@ TEST(MonitorPaths, RootListsEveryUsersTemporaryDirectoryAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace hgp::platform
+}  // namespace hgp::monitor

@@ -8,7 +8,7 @@
 
 #include <random>
 
-namespace hgp::platform::monitor {
+namespace hgp::monitor {
 namespace {
 
 TEST(MonitorGreetings, TheMonitorsLineAsTheDoorReadsIt) {
@@ -138,7 +138,7 @@ TEST(MonitorMessages, InfoAndRoleRoundTrip) {
 // The frame for one change to a blank screen, as bytes after the flags and cursor.
 struct FrameCase {
   const char* name;
-  std::function<void(LocalScreen&)> change;
+  std::function<void(platform::LocalScreen&)> change;
   std::string runs;  // the runs the frame holds
 };
 
@@ -148,35 +148,35 @@ TEST(MonitorFrames, OnlyTheCellsThatChangedInRunsAcrossGapsOfOne) {
   };
   const std::string blank = cell(' ', 7);
   const FrameCase cases[] = {
-      {"one cell", [](LocalScreen& s) { s.Put(3, 10, 'A', 0x1E); },
+      {"one cell", [](platform::LocalScreen& s) { s.Put(3, 10, 'A', 0x1E); },
        std::string("\x03\x0A\x01", 3) + cell('A', 0x1E)},
       {"a gap of one joins the run",
-       [](LocalScreen& s) {
+       [](platform::LocalScreen& s) {
          s.Put(1, 1, 'a', 7);
          s.Put(1, 3, 'c', 7);
        },
        std::string("\x01\x01\x03", 3) + cell('a', 7) + blank + cell('c', 7)},
       {"a gap of two starts a new run",
-       [](LocalScreen& s) {
+       [](platform::LocalScreen& s) {
          s.Put(1, 1, 'a', 7);
          s.Put(1, 4, 'd', 7);
        },
        std::string("\x01\x01\x01", 3) + cell('a', 7) + std::string("\x01\x04\x01", 3) +
            cell('d', 7)},
-      {"the colour alone", [](LocalScreen& s) { s.Put(25, 80, ' ', 0x1B); },
+      {"the colour alone", [](platform::LocalScreen& s) { s.Put(25, 80, ' ', 0x1B); },
        std::string("\x19\x50\x01", 3) + cell(' ', 0x1B)},
       {"a row's last cell and the next row's first are two runs",
-       [](LocalScreen& s) {
+       [](platform::LocalScreen& s) {
          s.Put(24, 80, 'x', 7);
          s.Put(25, 1, 'y', 7);
        },
        std::string("\x18\x50\x01", 3) + cell('x', 7) + std::string("\x19\x01\x01", 3) +
            cell('y', 7)},
-      {"the cursor alone", [](LocalScreen& s) { s.SetCursor(12, 40); }, ""},
+      {"the cursor alone", [](platform::LocalScreen& s) { s.SetCursor(12, 40); }, ""},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    LocalScreen door, copy;
+    platform::LocalScreen door, copy;
     c.change(door);
     const std::string frame = EncodeFrame(copy, door, FrameKind::kChanges);
     ASSERT_GE(frame.size(), 3u);
@@ -189,9 +189,9 @@ TEST(MonitorFrames, OnlyTheCellsThatChangedInRunsAcrossGapsOfOne) {
 }
 
 // Every cell and the cursor of two screens.
-void ExpectSameScreens(const LocalScreen& monitor, const LocalScreen& door) {
-  for (int row = 1; row <= LocalScreen::kRows; ++row) {
-    for (int column = 1; column <= LocalScreen::kColumns; ++column) {
+void ExpectSameScreens(const platform::LocalScreen& monitor, const platform::LocalScreen& door) {
+  for (int row = 1; row <= platform::LocalScreen::kRows; ++row) {
+    for (int column = 1; column <= platform::LocalScreen::kColumns; ++column) {
       ASSERT_EQ(monitor.At(row, column), door.At(row, column)) << row << "," << column;
     }
   }
@@ -201,7 +201,7 @@ void ExpectSameScreens(const LocalScreen& monitor, const LocalScreen& door) {
 
 TEST(MonitorFrames, AMonitorKeepsTheDoorsScreenCellForCell) {
   std::mt19937 random(13);
-  LocalScreen door, door_copy, monitor;
+  platform::LocalScreen door, door_copy, monitor;
   ASSERT_TRUE(ApplyFrame(EncodeFrame(door_copy, door, FrameKind::kWholeScreen), monitor));
   ExpectSameScreens(monitor, door);
   for (int round = 0; round < 300; ++round) {
@@ -211,7 +211,7 @@ TEST(MonitorFrames, AMonitorKeepsTheDoorsScreenCellForCell) {
       door.Put(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1,
                static_cast<uint8_t>(random()), static_cast<uint8_t>(random()));
     }
-    if (round % 7 == 0) door.Scroll(ScrollDirection::kUp, {1, 1, 23, 80}, 1, 0x07);
+    if (round % 7 == 0) door.Scroll(platform::ScrollDirection::kUp, {1, 1, 23, 80}, 1, 0x07);
     door.SetCursor(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1);
     const FrameKind kind = round % 50 == 49 ? FrameKind::kWholeScreen : FrameKind::kChanges;
     const std::string frame = EncodeFrame(door_copy, door, kind);
@@ -244,10 +244,10 @@ TEST(MonitorFrames, AFrameNoDoorSendsIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LocalScreen monitor;
+    platform::LocalScreen monitor;
     EXPECT_FALSE(ApplyFrame(c.payload, monitor));
   }
 }
 
 }  // namespace
-}  // namespace hgp::platform::monitor
+}  // namespace hgp::monitor

@@ -25,7 +25,7 @@
 #include "platform/os/signals.hpp"
 #include "platform/pc/local_screen.hpp"
 
-namespace monitor = hgp::platform::monitor;
+namespace monitor = hgp::monitor;
 
 namespace {
 

@@ -34,8 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using platform::monitor::MessageType;
-using platform::monitor::Purpose;
+using monitor::MessageType;
+using monitor::Purpose;
 using testing::DoorProcess;
 using testing::DoorStart;
 using ::testing::HasSubstr;
@@ -150,7 +150,7 @@ TEST_F(Monitor, TheSysopWatchesChatsShellsLeavesComesBackAndHangsUp) {
   ASSERT_TRUE(watcher);
   ASSERT_TRUE(
       watcher->ReadUntil([](const MonitorPeer& p) { return p.role() && p.role()->attached == 2; }));
-  EXPECT_EQ(*watcher->role(), (platform::monitor::Role{false, 2, 1, 2}));
+  EXPECT_EQ(*watcher->role(), (monitor::Role{false, 2, 1, 2}));
   ASSERT_TRUE(pane->Shows(kRows, "Monitor 1 (monitors attached: 2): you type."));
   EXPECT_THAT(pane->Row(25), HasSubstr("Jane Doe"));
   EXPECT_THAT(pane->Row(25), HasSubstr("60 min."));
@@ -576,8 +576,7 @@ TEST_F(Monitor, NoSocketIsLeftAfterAnyWayOutOfACall) {
       ASSERT_TRUE(monitor->ReadToEnd());
       if (way.bye) {
         ASSERT_FALSE(monitor->messages().empty());
-        EXPECT_EQ(monitor->messages().back(),
-                  (platform::monitor::Message{MessageType::kBye, *way.bye}));
+        EXPECT_EQ(monitor->messages().back(), (monitor::Message{MessageType::kBye, *way.bye}));
       }
     }
   }

@@ -16,8 +16,8 @@ namespace hgp::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using platform::monitor::Message;
-using platform::monitor::MessageType;
+using monitor::Message;
+using monitor::MessageType;
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -60,13 +60,13 @@ void MonitorPeer::SendLine(std::string_view line) {
   }
 }
 
-void MonitorPeer::Greet(platform::monitor::Purpose purpose, bool can_run_shell) {
-  SendLine(platform::monitor::GreetingLine(platform::monitor::MonitorGreeting{
-      platform::monitor::kProtocolVersion, purpose, can_run_shell}));
+void MonitorPeer::Greet(monitor::Purpose purpose, bool can_run_shell) {
+  SendLine(monitor::GreetingLine(
+      monitor::MonitorGreeting{monitor::kProtocolVersion, purpose, can_run_shell}));
 }
 
 void MonitorPeer::Send(MessageType type, std::string_view payload) {
-  SendLine(platform::monitor::EncodeMessage(type, payload));
+  SendLine(monitor::EncodeMessage(type, payload));
 }
 
 void MonitorPeer::SendKeys(std::string_view bytes) {
@@ -104,9 +104,9 @@ void MonitorPeer::Note(const Message& message) {
   messages_.push_back(message);
   if (message.type == MessageType::kFrame) {
     if (!message.payload.empty() && (message.payload[0] & 1)) ++whole_frames_;
-    platform::monitor::ApplyFrame(message.payload, screen_);
+    monitor::ApplyFrame(message.payload, screen_);
   } else if (message.type == MessageType::kRole) {
-    role_ = platform::monitor::DecodeRole(message.payload);
+    role_ = monitor::DecodeRole(message.payload);
   }
 }
 

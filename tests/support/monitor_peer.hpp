@@ -27,11 +27,11 @@ class MonitorPeer {
 
   // Sends a greeting line as it is given (with its LF).
   void SendLine(std::string_view line);
-  void Greet(platform::monitor::Purpose purpose, bool can_run_shell = false);
+  void Greet(monitor::Purpose purpose, bool can_run_shell = false);
   // The door's greeting line, without its LF; empty when none came within `timeout`.
   std::optional<std::string> ReadLine(Duration timeout = Duration(5000));
   // The next message; empty when none came within `timeout` or the door closed.
-  std::optional<platform::monitor::Message> ReadMessage(Duration timeout = Duration(5000));
+  std::optional<monitor::Message> ReadMessage(Duration timeout = Duration(5000));
   // Reads messages until `done` holds for the screen copy, applying frames and noting
   // roles, shell starts and the bye; false when it did not within `timeout`.
   bool ReadUntil(const std::function<bool(const MonitorPeer&)>& done,
@@ -42,14 +42,14 @@ class MonitorPeer {
   bool ReadToEnd(Duration timeout = Duration(5000));
 
   void SendKeys(std::string_view bytes);
-  void Send(platform::monitor::MessageType type, std::string_view payload = {});
+  void Send(monitor::MessageType type, std::string_view payload = {});
   void Close();
 
   int descriptor() const { return descriptor_; }
   const platform::LocalScreen& screen() const { return screen_; }
   // What the door said so far.
-  const std::vector<platform::monitor::Message>& messages() const { return messages_; }
-  std::optional<platform::monitor::Role> role() const { return role_; }
+  const std::vector<monitor::Message>& messages() const { return messages_; }
+  std::optional<monitor::Role> role() const { return role_; }
   bool closed() const { return closed_; }
   int whole_frames() const { return whole_frames_; }
   // The bytes read so far, all of them.
@@ -57,15 +57,15 @@ class MonitorPeer {
 
  private:
   bool Fill(Duration timeout);
-  void Note(const platform::monitor::Message& message);
+  void Note(const monitor::Message& message);
 
   int descriptor_ = -1;
   bool closed_ = false;
   size_t bytes_read_ = 0;
-  platform::monitor::MessageReader reader_;
+  monitor::MessageReader reader_;
   platform::LocalScreen screen_;
-  std::vector<platform::monitor::Message> messages_;
-  std::optional<platform::monitor::Role> role_;
+  std::vector<monitor::Message> messages_;
+  std::optional<monitor::Role> role_;
   int whole_frames_ = 0;
 };
 
