@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "support/door_process.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/door_process.hpp"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/door_process.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/door_process.hpp"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "platform/text/text.hpp"
-#include "support/door_process.hpp"
-#include "support/drop_files.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/door_process.hpp"
+#include "support/program/drop_files.hpp"
 
 namespace {
 

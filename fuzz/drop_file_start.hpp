@@ -23,7 +23,7 @@
 #include "startup/drop_file.hpp"
 #include "startup/kit_tables.hpp"
 #include "startup/line_choice.hpp"
-#include "support/still_clock.hpp"
+#include "support/platform/still_clock.hpp"
 
 namespace hgp::fuzzing {
 

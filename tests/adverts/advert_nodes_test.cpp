@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "support/board_calls.hpp"
-#include "support/door_process.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/board_calls.hpp"
+#include "support/program/door_process.hpp"
 
 namespace hgp::adverts {
 namespace {

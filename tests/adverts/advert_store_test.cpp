@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/files/linux_file_system.hpp"
-#include "support/child_process.hpp"
-#include "support/door_home.hpp"
-#include "support/test_host.hpp"
+#include "support/call/door_home.hpp"
+#include "support/platform/child_process.hpp"
+#include "support/platform/test_host.hpp"
 
 namespace hgp::adverts {
 namespace {

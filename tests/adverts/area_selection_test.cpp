@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "support/screen_rig.hpp"
+#include "support/call/screen_rig.hpp"
 
 namespace hgp::adverts {
 namespace {

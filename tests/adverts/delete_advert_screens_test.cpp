@@ -8,9 +8,9 @@
 #include <string>
 
 #include "adverts/refused_delete_log.hpp"
-#include "support/call_harness.hpp"
-#include "support/door_home.hpp"
-#include "support/screen_rig.hpp"
+#include "support/call/door_home.hpp"
+#include "support/call/screen_rig.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::adverts {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/files/files.hpp"
 #include "platform/files/linux_file_system.hpp"
 #include "platform/text/text.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::adverts {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/memory_file_system.hpp"
-#include "support/test_host.hpp"
+#include "support/platform/memory_file_system.hpp"
+#include "support/platform/test_host.hpp"
 
 namespace hgp::call {
 namespace {

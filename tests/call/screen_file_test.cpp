@@ -10,8 +10,8 @@
 #include <functional>
 #include <sstream>
 
-#include "support/call_harness.hpp"
-#include "support/door_home.hpp"
+#include "support/call/door_home.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::call {
 namespace {

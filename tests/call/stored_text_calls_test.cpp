@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "support/board_calls.hpp"
-#include "support/caller_terminal.hpp"
-#include "support/door_process.hpp"
-#include "support/message_files.hpp"
-#include "support/temp_directory.hpp"
+#include "support/call/message_files.hpp"
+#include "support/platform/caller_terminal.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/board_calls.hpp"
+#include "support/program/door_process.hpp"
 
 namespace hgp::call {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "call/door_call.hpp"
 #include "hub/hub_screens.hpp"
-#include "support/call_harness.hpp"
-#include "support/door_home.hpp"
+#include "support/call/door_home.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::hub {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "call/door_call.hpp"
 #include "hub/hub_screens.hpp"
-#include "support/call_harness.hpp"
-#include "support/door_home.hpp"
-#include "support/screen_rig.hpp"
+#include "support/call/door_home.hpp"
+#include "support/call/screen_rig.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::hub {
 namespace {

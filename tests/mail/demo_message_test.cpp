@@ -10,8 +10,8 @@
 #include "mail/mail_store.hpp"
 #include "platform/files/files.hpp"
 #include "platform/files/linux_file_system.hpp"
-#include "support/message_files.hpp"
-#include "support/temp_directory.hpp"
+#include "support/call/message_files.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::mail {
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "support/board_calls.hpp"
-#include "support/door_process.hpp"
-#include "support/drop_files.hpp"
-#include "support/message_files.hpp"
-#include "support/temp_directory.hpp"
+#include "support/call/message_files.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/board_calls.hpp"
+#include "support/program/door_process.hpp"
+#include "support/program/drop_files.hpp"
 
 namespace hgp::mail {
 namespace {

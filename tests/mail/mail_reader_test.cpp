@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "support/call_harness.hpp"
-#include "support/door_home.hpp"
-#include "support/message_files.hpp"
-#include "support/screen_rig.hpp"
+#include "support/call/door_home.hpp"
+#include "support/call/message_files.hpp"
+#include "support/call/screen_rig.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::mail {
 namespace {

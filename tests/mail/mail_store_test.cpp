@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/files/linux_file_system.hpp"
-#include "support/child_process.hpp"
-#include "support/door_home.hpp"
-#include "support/message_files.hpp"
-#include "support/test_host.hpp"
+#include "support/call/door_home.hpp"
+#include "support/call/message_files.hpp"
+#include "support/platform/child_process.hpp"
+#include "support/platform/test_host.hpp"
 
 namespace hgp::mail {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/message_files.hpp"
-#include "support/screen_rig.hpp"
+#include "support/call/message_files.hpp"
+#include "support/call/screen_rig.hpp"
 
 namespace hgp::mail {
 namespace {

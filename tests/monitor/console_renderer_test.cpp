@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/text/cp437.hpp"
-#include "support/fake_terminal.hpp"
+#include "support/monitor/fake_terminal.hpp"
 
 namespace hgp::monitor {
 namespace {

@@ -15,10 +15,10 @@
 
 #include "platform/pc/local_screen.hpp"
 #include "platform/text/cp437.hpp"
-#include "support/fake_terminal.hpp"
-#include "support/shell_command.hpp"
-#include "support/temp_directory.hpp"
-#include "support/tmux_pane.hpp"
+#include "support/monitor/fake_terminal.hpp"
+#include "support/platform/shell_command.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/platform/tmux_pane.hpp"
 
 namespace hgp::monitor {
 namespace {

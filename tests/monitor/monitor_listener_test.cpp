@@ -26,8 +26,8 @@
 
 #include "monitor/monitor_paths.hpp"
 #include "platform/os/linux_clock.hpp"
-#include "support/monitor_peer.hpp"
-#include "support/temp_directory.hpp"
+#include "support/monitor/monitor_peer.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::monitor {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_keyboard.hpp"
+#include "support/platform/fake_keyboard.hpp"
 
 namespace hgp::monitor {
 namespace {

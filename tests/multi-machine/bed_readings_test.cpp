@@ -14,7 +14,7 @@
 #include "relink_rounds.hpp"
 #include "strace_figures.hpp"
 #include "stray_files.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace {
 

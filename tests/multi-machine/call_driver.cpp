@@ -78,8 +78,8 @@
 #include "relink_rounds.hpp"
 #include "strace_figures.hpp"
 #include "stray_files.hpp"
-#include "support/door_process.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/door_process.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "call_script.hpp"
 #include "registry_check.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/pc/local_screen.hpp"
 #include "platform/text/cp437.hpp"
 #include "startup/preview.hpp"
-#include "support/caller_terminal.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/caller_terminal.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp {
 namespace {

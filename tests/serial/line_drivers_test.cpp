@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "support/line_rig.hpp"
+#include "support/serial/line_rig.hpp"
 
 namespace hgp::serial {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/os/signals.hpp"
-#include "support/line_rig.hpp"
+#include "support/serial/line_rig.hpp"
 
 namespace hgp::serial {
 namespace {

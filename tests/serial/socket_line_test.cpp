@@ -9,7 +9,7 @@
 
 #include <thread>
 
-#include "support/line_rig.hpp"
+#include "support/serial/line_rig.hpp"
 
 namespace hgp::serial {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/os/signals.hpp"
-#include "support/line_rig.hpp"
+#include "support/serial/line_rig.hpp"
 
 namespace hgp::serial {
 namespace {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "support/line_rig.hpp"
+#include "support/serial/line_rig.hpp"
 
 namespace hgp::serial {
 namespace {

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "support/door_process.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/door_process.hpp"
 
 namespace hgp::startup {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "support/shell_command.hpp"
-#include "support/temp_directory.hpp"
-#include "support/tmux_pane.hpp"
+#include "support/platform/shell_command.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/platform/tmux_pane.hpp"
 
 namespace hgp::startup {
 namespace {

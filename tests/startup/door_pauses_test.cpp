@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/board_calls.hpp"
-#include "support/door_process.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/board_calls.hpp"
+#include "support/program/door_process.hpp"
 
 namespace hgp::startup {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/text/text.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::startup {
 namespace {

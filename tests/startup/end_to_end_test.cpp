@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "support/caller_terminal.hpp"
-#include "support/door_process.hpp"
-#include "support/drop_files.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/caller_terminal.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/door_process.hpp"
+#include "support/program/drop_files.hpp"
 
 namespace {
 

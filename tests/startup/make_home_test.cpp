@@ -14,14 +14,14 @@
 #include "startup/command_line.hpp"
 #include "startup/door_config.hpp"
 #include "startup/start_up.hpp"
-#include "support/call_harness.hpp"
-#include "support/door_home.hpp"
-#include "support/door_process.hpp"
-#include "support/drop_files.hpp"
-#include "support/memory_file_system.hpp"
-#include "support/shell_command.hpp"
-#include "support/temp_directory.hpp"
-#include "support/test_host.hpp"
+#include "support/call/door_home.hpp"
+#include "support/doorkit/call_harness.hpp"
+#include "support/platform/memory_file_system.hpp"
+#include "support/platform/shell_command.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/platform/test_host.hpp"
+#include "support/program/door_process.hpp"
+#include "support/program/drop_files.hpp"
 
 namespace hgp::startup {
 namespace {

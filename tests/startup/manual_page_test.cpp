@@ -9,8 +9,8 @@
 #include <string>
 
 #include "startup/command_line.hpp"
-#include "support/shell_command.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/shell_command.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::startup {
 namespace {

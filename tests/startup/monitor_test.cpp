@@ -21,13 +21,13 @@
 
 #include "monitor/monitor_protocol.hpp"
 #include "platform/text/cp437.hpp"
-#include "support/caller_terminal.hpp"
-#include "support/door_process.hpp"
-#include "support/fake_terminal.hpp"
-#include "support/monitor_peer.hpp"
-#include "support/shell_command.hpp"
-#include "support/temp_directory.hpp"
-#include "support/tmux_pane.hpp"
+#include "support/monitor/fake_terminal.hpp"
+#include "support/monitor/monitor_peer.hpp"
+#include "support/platform/caller_terminal.hpp"
+#include "support/platform/shell_command.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/platform/tmux_pane.hpp"
+#include "support/program/door_process.hpp"
 
 namespace hgp::startup {
 namespace {

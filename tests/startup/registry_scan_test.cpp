@@ -14,8 +14,8 @@
 #include "platform/files/files.hpp"
 #include "platform/files/linux_file_system.hpp"
 #include "startup/caller_registry.hpp"
-#include "support/call_harness.hpp"
-#include "support/temp_directory.hpp"
+#include "support/doorkit/call_harness.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::startup {
 namespace {

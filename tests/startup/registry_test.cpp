@@ -10,10 +10,10 @@
 
 #include "platform/files/linux_file_system.hpp"
 #include "startup/caller_registry.hpp"
-#include "support/call_harness.hpp"
-#include "support/child_process.hpp"
-#include "support/door_home.hpp"
-#include "support/temp_directory.hpp"
+#include "support/call/door_home.hpp"
+#include "support/doorkit/call_harness.hpp"
+#include "support/platform/child_process.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::startup {
 namespace {

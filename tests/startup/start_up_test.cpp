@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "call/door_call.hpp"
-#include "support/call_harness.hpp"
-#include "support/door_home.hpp"
+#include "support/call/door_home.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::startup {
 namespace {

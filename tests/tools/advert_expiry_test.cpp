@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "platform/files/linux_file_system.hpp"
-#include "support/board_calls.hpp"
-#include "support/door_process.hpp"
-#include "support/fixed_wall_clock.hpp"
-#include "support/shell_command.hpp"
-#include "support/temp_directory.hpp"
-#include "support/tool_run.hpp"
+#include "support/platform/fixed_wall_clock.hpp"
+#include "support/platform/shell_command.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/board_calls.hpp"
+#include "support/program/door_process.hpp"
+#include "support/program/tool_run.hpp"
 
 namespace hgp::tools {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/shell_command.hpp"
-#include "support/temp_directory.hpp"
-#include "support/tool_run.hpp"
+#include "support/platform/shell_command.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/tool_run.hpp"
 
 namespace hgp::tools {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_directory.hpp"
-#include "support/tool_run.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/tool_run.hpp"
 
 namespace hgp::tools {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <sstream>
 
-#include "support/temp_directory.hpp"
-#include "support/tool_run.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/tool_run.hpp"
 #include "tools/listing_text.hpp"
 #include "tools/progress_line.hpp"
 #include "tools/record_names.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "doorkit/control/door_kit.hpp"
-#include "support/call_harness.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::doorkit {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "support/call_harness.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::doorkit {
 namespace {

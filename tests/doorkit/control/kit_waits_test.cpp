@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/os/signals.hpp"
-#include "support/call_harness.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::doorkit {
 namespace {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/call_harness.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::doorkit {
 namespace {

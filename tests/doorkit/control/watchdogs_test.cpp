@@ -5,7 +5,7 @@
 #include <signal.h>
 
 #include "platform/os/signals.hpp"
-#include "support/call_harness.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::doorkit {
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/files/files.hpp"
 #include "platform/pc/local_screen.hpp"
 #include "platform/text/cp437.hpp"
-#include "support/caller_terminal.hpp"
+#include "support/platform/caller_terminal.hpp"
 
 // Where the emulator differs from a VT terminal on purpose, and so what no stream here
 // holds (or holds only in a form where the difference cannot show):

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/files/linux_file_system.hpp"
-#include "support/memory_file_system.hpp"
-#include "support/test_host.hpp"
+#include "support/platform/memory_file_system.hpp"
+#include "support/platform/test_host.hpp"
 
 namespace hgp::platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/files/files.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::platform {
 namespace {

@@ -19,9 +19,9 @@
 
 #include "platform/files/files.hpp"
 #include "platform/files/linux_file_system.hpp"
-#include "support/child_process.hpp"
-#include "support/memory_file_system.hpp"
-#include "support/test_host.hpp"
+#include "support/platform/child_process.hpp"
+#include "support/platform/memory_file_system.hpp"
+#include "support/platform/test_host.hpp"
 
 namespace hgp::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/shell_command.hpp"
+#include "support/platform/shell_command.hpp"
 
 #include <cstdio>
 #include <thread>

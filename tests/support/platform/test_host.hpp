@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/files/file_system.hpp"
-#include "support/memory_file_system.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/memory_file_system.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::testing {
 

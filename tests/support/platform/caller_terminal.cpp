@@ -1,9 +1,9 @@
-#include "support/caller_terminal.hpp"
+#include "support/platform/caller_terminal.hpp"
 
 #include <array>
 
 #include "platform/text/cp437.hpp"
-#include "support/vterm_colour.hpp"
+#include "support/platform/vterm_colour.hpp"
 
 namespace hgp::testing {
 

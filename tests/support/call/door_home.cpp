@@ -1,4 +1,4 @@
-#include "support/door_home.hpp"
+#include "support/call/door_home.hpp"
 
 namespace hgp::testing {
 

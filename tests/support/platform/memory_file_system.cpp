@@ -1,6 +1,6 @@
 // The in-memory host file system. Paths are normalised lexically (repeated and trailing
 // slashes, "." and ".."), so the door's own path handling is what the tests exercise.
-#include "support/memory_file_system.hpp"
+#include "support/platform/memory_file_system.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "support/child_process.hpp"
+#include "support/platform/child_process.hpp"
 
 #include <signal.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "support/message_files.hpp"
+#include "support/call/message_files.hpp"
 
 namespace hgp::testing {
 

@@ -1,4 +1,4 @@
-#include "support/fake_terminal.hpp"
+#include "support/monitor/fake_terminal.hpp"
 
 #include <cstdlib>
 

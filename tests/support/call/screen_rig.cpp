@@ -1,12 +1,12 @@
-#include "support/screen_rig.hpp"
+#include "support/call/screen_rig.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "startup/kit_tables.hpp"
-#include "support/call_harness.hpp"
-#include "support/line_proxy.hpp"
+#include "support/doorkit/call_harness.hpp"
+#include "support/serial/line_proxy.hpp"
 
 namespace hgp::testing {
 

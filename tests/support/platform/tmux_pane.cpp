@@ -1,11 +1,11 @@
-#include "support/tmux_pane.hpp"
+#include "support/platform/tmux_pane.hpp"
 
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 
-#include "support/shell_command.hpp"
+#include "support/platform/shell_command.hpp"
 
 namespace hgp::testing {
 

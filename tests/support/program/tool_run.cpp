@@ -1,4 +1,4 @@
-#include "support/tool_run.hpp"
+#include "support/program/tool_run.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

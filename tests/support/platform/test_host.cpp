@@ -1,5 +1,5 @@
 // The two hosts behind TestHost, and the switch to an ordinary user for permission cases.
-#include "support/test_host.hpp"
+#include "support/platform/test_host.hpp"
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "platform/files/linux_file_system.hpp"
-#include "support/child_process.hpp"
+#include "support/platform/child_process.hpp"
 
 namespace hgp::testing {
 

@@ -1,9 +1,9 @@
-#include "support/drop_files.hpp"
+#include "support/program/drop_files.hpp"
 
 #include <filesystem>
 #include <vector>
 
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::testing {
 

@@ -1,4 +1,4 @@
-#include "support/scripted_line.hpp"
+#include "support/serial/scripted_line.hpp"
 
 namespace hgp::testing {
 

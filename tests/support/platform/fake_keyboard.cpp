@@ -1,4 +1,4 @@
-#include "support/fake_keyboard.hpp"
+#include "support/platform/fake_keyboard.hpp"
 
 namespace hgp::testing {
 

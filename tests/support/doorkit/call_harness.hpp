@@ -26,8 +26,8 @@
 #include "serial/line_driver.hpp"
 #include "serial/serial_driver.hpp"
 #include "startup/kit_tables.hpp"
-#include "support/fake_keyboard.hpp"
-#include "support/fixed_wall_clock.hpp"
+#include "support/platform/fake_keyboard.hpp"
+#include "support/platform/fixed_wall_clock.hpp"
 
 namespace hgp::testing {
 

@@ -1,4 +1,4 @@
-#include "support/call_harness.hpp"
+#include "support/doorkit/call_harness.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "startup/start_up.hpp"
-#include "support/line_proxy.hpp"
+#include "support/serial/line_proxy.hpp"
 
 namespace hgp::testing {
 

@@ -1,4 +1,4 @@
-#include "support/door_process.hpp"
+#include "support/program/door_process.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -25,8 +25,8 @@
 #include <stdexcept>
 
 #include "platform/text/text.hpp"
-#include "support/drop_files.hpp"
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
+#include "support/program/drop_files.hpp"
 
 namespace hgp::testing {
 

@@ -1,4 +1,4 @@
-#include "support/monitor_peer.hpp"
+#include "support/monitor/monitor_peer.hpp"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-#include "support/line_rig.hpp"
+#include "support/serial/line_rig.hpp"
 
 #include <netinet/in.h>
 #include <poll.h>

@@ -7,7 +7,7 @@
 
 #include "call/caller_record.hpp"
 #include "platform/files/files.hpp"
-#include "support/memory_file_system.hpp"
+#include "support/platform/memory_file_system.hpp"
 
 namespace hgp::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_directory.hpp"
+#include "support/platform/temp_directory.hpp"
 
 namespace hgp::testing {
 

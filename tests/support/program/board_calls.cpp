@@ -1,4 +1,4 @@
-#include "support/board_calls.hpp"
+#include "support/program/board_calls.hpp"
 
 #include <gtest/gtest.h>
 #include <time.h>

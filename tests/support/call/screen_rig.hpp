@@ -22,10 +22,10 @@
 #include "platform/pc/local_keyboard.hpp"
 #include "platform/pc/local_screen.hpp"
 #include "serial/serial_driver.hpp"
-#include "support/door_home.hpp"
-#include "support/fixed_wall_clock.hpp"
-#include "support/scripted_line.hpp"
-#include "support/still_clock.hpp"
+#include "support/call/door_home.hpp"
+#include "support/platform/fixed_wall_clock.hpp"
+#include "support/platform/still_clock.hpp"
+#include "support/serial/scripted_line.hpp"
 
 namespace hgp::testing {
 
