@@ -10,7 +10,6 @@
 #include "call/door_call.hpp"
 #include "support/call/door_home.hpp"
 #include "support/call/screen_rig.hpp"
-#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::adverts {
 namespace {
@@ -165,37 +164,6 @@ TEST(BrowseScreen, TheEndOfTheListWaitsWithoutSpinningAndACallerWhoHangsUpIsLetG
   ScreenRig rig;
   EXPECT_EQ(Browse(rig), std::nullopt);
   EXPECT_EQ(rig.exit_reason(), doorkit::ExitReason::kCarrierLost);
-}
-
-// A whole call: V, the area, and the browse stepping on through the screen loop.
-TEST(BrowseCall, GoesThroughTheAreaInOrderAndOnAfterAnAnswer) {
-  testing::DoorHome home;
-  home.Add("HGPAREAS.CFG", "For Sale\r\nWanted\r\n");
-  home.Add("ADDS/_002_003.ADD", Advert("Sofa", "Blue.\r\n"));
-  home.Add("ADDS/_002_007.ADD", Advert("Lamp", "Works.\r\n"));
-  home.Add("ADDS/_001_001.ADD", Advert("Boat", "Leaks.\r\n"));
-  platform::Files files = home.FilesIn();
-  call::CallerRecord caller = testing::CallerNamed("Jane Doe");
-  testing::CallHarness call;
-  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");  // the mail scan
-  call.AfterSeeing("1.41.").Caller("v").AfterSeeing("Select Area: ").Caller("2\r");
-  call.AfterSeeing(kPrompt).Caller("r").AfterSeeing("Line 01/10: ").Caller("Still there?\r");
-  call.AfterSeeing("Line 02/10: ").Caller("\r");
-  call.AfterSeeing(kPrompt).Caller("n").AfterSeeing("Continue: ").Caller("z");
-  call.AfterSeeing("1.41.").Caller("q");
-  EXPECT_EQ(call.RunCall(caller, files), doorkit::ExitReason::kNormal);
-  const std::string& sent = call.sent();
-  const size_t three = sent.find("#3 <-- Advert ID Number.");
-  const size_t answered = sent.find("Line 02/10: ");
-  const size_t seven = sent.find("#7 <-- Advert ID Number.");
-  const size_t end = sent.find("There Are No More Adverts");
-  ASSERT_NE(three, std::string::npos);
-  EXPECT_LT(three, answered);
-  EXPECT_LT(answered, seven) << "the browse goes on after the advert answered";
-  EXPECT_LT(seven, end);
-  EXPECT_THAT(sent, Not(HasSubstr("Boat"))) << "another area's advert";
-  EXPECT_NE(sent.find("<menu picture>", end), std::string::npos) << "back at the menu";
-  EXPECT_TRUE(home.Has("MESSAGES/0021.MSG")) << "the answer, in the poster's mailbox";
 }
 
 }  // namespace

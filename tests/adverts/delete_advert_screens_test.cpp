@@ -10,7 +10,6 @@
 #include "adverts/refused_delete_log.hpp"
 #include "support/call/door_home.hpp"
 #include "support/call/screen_rig.hpp"
-#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::adverts {
 namespace {
@@ -244,27 +243,6 @@ TEST(DeleteByNumber, EntriesThatNameNoAdvert) {
       EXPECT_EQ(answer.after_question, Answered(c.entry)) << c.entry;
     }
   }
-}
-
-// ---- Both ways in a whole call, and the log's lines from nodes at once ----
-
-TEST(DeleteCall, TheBrowsesDeleteGoesOnToTheNextAdvert) {
-  testing::DoorHome home;
-  home.Add("HGPAREAS.CFG", "For Sale\r\n");
-  home.Add("ADDS/_001_002.ADD", AdvertBy("JANE DOE"));
-  home.Add("ADDS/_001_005.ADD", AdvertBy("JOHN ROE"));
-  platform::Files files = home.FilesIn();
-  call::CallerRecord caller = testing::CallerNamed("Jane Doe");
-  testing::CallHarness call;
-  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");  // the mail scan
-  call.AfterSeeing("1.41.").Caller("v").AfterSeeing("Select Area: ").Caller("1\r");
-  call.AfterSeeing("#2 <--").AfterSeeing("Menu: ").Caller("d").AfterSeeing("Advert Deleted!");
-  call.AfterSeeing("#5 <--").AfterSeeing("Menu: ").Caller("d").AfterSeeing("Denied.");
-  call.AfterSeeing("Continue: ").Caller("\r").AfterSeeing("1.41.").Caller("q");
-  EXPECT_EQ(call.RunCall(caller, files), doorkit::ExitReason::kNormal);
-  EXPECT_FALSE(home.Has("ADDS/_001_002.ADD"));
-  EXPECT_TRUE(home.Has("ADDS/_001_005.ADD"));
-  EXPECT_EQ(home.Contents("!BADPASS.LOG"), kLogLine);
 }
 
 }  // namespace

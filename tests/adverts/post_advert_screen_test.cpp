@@ -10,7 +10,6 @@
 
 #include "support/call/door_home.hpp"
 #include "support/call/screen_rig.hpp"
-#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::adverts {
 namespace {
@@ -168,33 +167,6 @@ TEST(PostAdvert, ClearsTheScreenBeforeTheAreaChoice) {
   Post(rig, "\r");
   EXPECT_THAT(rig.sent(), ::testing::StartsWith("\x1b[0m\x1b[2J\x1b[HFile Not Found: "
                                                 "/SRV/BBS/HGPORT\\HGP-AREA.ANS\r\n"));
-}
-
-// A disk that fills while the advert is written, in a whole call: the fatal-error screen
-// with its number, no advert or part of one, and the call still ends in order.
-TEST(PostAdvertCall, AFullDiskIsErrorCode61AndLeavesNoAdvert) {
-  testing::DoorHome home;
-  home.Add("HGPAREAS.CFG", "For Sale\r\n");
-  home.Add("HGPUSERS.INF", "Jane Doe\r\n1\r\n");
-  home.host().SetFreeSpace(30);
-  platform::Files files = home.FilesIn();
-  call::CallerRecord caller = testing::CallerNamed("Jane Doe");
-  testing::CallHarness call;
-  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");  // the mail scan
-  call.AfterSeeing("1.41.").Caller("a").AfterSeeing("Select Area: ").Caller("1\r");
-  call.AfterSeeing("Name Of Item...: ").Caller("Sofa\r").AfterSeeing("$").Caller("25\r");
-  call.AfterSeeing("Line 01/10: ").Caller("A blue sofa with three seats, some wear.\r");
-  call.AfterSeeing("Line 02/10: ").Caller("\r").AfterSeeing("Press Enter To Continue: ");
-  call.Caller("\r");
-  EXPECT_EQ(call.RunCall(caller, files), doorkit::ExitReason::kNormal);
-  EXPECT_THAT(call.sent(), HasSubstr("\r\nError Code: 61\r\n"));
-  EXPECT_THAT(call.sent(), Not(HasSubstr("Saving Advert...")));
-  std::vector<std::string> names;
-  home.host().ListDirectory(home.PathOf("ADDS"), names);
-  EXPECT_THAT(names, ::testing::IsEmpty());
-  ASSERT_FALSE(call.told_sysop().empty());
-  EXPECT_THAT(call.told_sysop().back(), HasSubstr("fatal error 61"));
-  EXPECT_THAT(call.told_sysop().back(), HasSubstr("_001_001.ADD"));
 }
 
 }  // namespace

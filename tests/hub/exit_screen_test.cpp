@@ -1,5 +1,5 @@
-// The two ends of a call in order: the exit screen and its goodbye, and the fatal-error
-// screen with the number it is given.
+// The fatal-error screen with the number it is given. The exit screen and its goodbye,
+// which end a whole call, are in tests/startup/screen_calls_test.cpp.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,32 +16,6 @@ using doorkit::ExitReason;
 using testing::CallerNamed;
 using testing::CallHarness;
 using testing::DoorHome;
-
-TEST(ExitScreen, ShowsItsPictureWaitsForEnterAndSaysGoodbye) {
-  DoorHome home;
-  home.Add("HGP-EXIT.ANS", testing::kExitPicture);
-  platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
-  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
-  call.AfterSeeing("1.41.").Caller("q").AfterSeeing("Enter: ").Caller("\r");
-
-  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
-  const std::string sent = call.sent();
-  const size_t exit = sent.find("\x1b[0m\x1b[2J\x1b[H<exit picture>");
-  ASSERT_NE(exit, std::string::npos) << sent;
-  EXPECT_THAT(
-      sent.substr(exit),
-      ::testing::StartsWith(
-          "\x1b[0m\x1b[2J\x1b[H<exit picture>\r\nEnter: \x1b[30m \x1b[1D"
-          "\x1b[37m\r\n\x1b[0m\x1b[2J\x1b[H"
-          "\r\n Haggleport Version 1.41.\r\n\r\n Please Wait While The BBS Reloads...\r\n"));
-  // One second's pause before the door is left.
-  EXPECT_GE(call.ElapsedSeconds() - static_cast<double>(call.WaitedTicksWhenSent(
-                                        " Please Wait While The BBS Reloads...")) /
-                                        18.2,
-            0.9);
-}
 
 TEST(FatalErrorScreen, ShowsTheNumberItIsGiven) {
   DoorHome home;

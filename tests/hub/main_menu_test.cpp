@@ -1,5 +1,6 @@
-// The main menu and the screens around it: the picture and its two overlays, the six
-// keys and the help screen.
+// The main menu: the picture and its two overlays and the six keys. The help screen and
+// the menu again after a screen, through whole calls, are in
+// tests/startup/screen_calls_test.cpp.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,26 +8,14 @@
 #include "hub/hub_screens.hpp"
 #include "support/call/door_home.hpp"
 #include "support/call/screen_rig.hpp"
-#include "support/doorkit/call_harness.hpp"
 
 namespace hgp::hub {
 namespace {
 
-using call::CallerRecord;
 using call::NextScreen;
-using doorkit::ExitReason;
-using testing::CallerNamed;
-using testing::CallHarness;
-using testing::DoorHome;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::ScreenRig;
-
-size_t Count(const std::string& text, std::string_view part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 // One visit of the menu, run on its own: where it sends the call, and the caller's
 // screen as the key was pressed.
@@ -142,50 +131,6 @@ TEST(MainMenu, AMissingPictureIsNamedInFullAndTheKeysStillWork) {
               ::testing::StartsWith(
                   "\x1b[0m\x1b[2J\x1b[HFile Not Found: /SRV/BBS/HGPORT\\HGP-MENU.ANS\r\n"));
   EXPECT_EQ(visit.next, NextScreen(call::Help{}));
-}
-
-TEST(MainMenu, VAndNoAreaChosenBringTheMenuBackFreshlyDrawn) {
-  DoorHome home;
-  home.Add("HGPAREAS.CFG", "For Sale\r\n");
-  platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
-  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");  // the mail scan
-  call.AfterSeeing("1.41.").Caller("v").AfterSeeing("Select Area: ").Caller("\r");
-  call.AfterSeeing("1.41.").Caller("q");
-  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
-  const size_t asked = call.sent().find("Select Area: ");
-  ASSERT_NE(asked, std::string::npos);
-  EXPECT_NE(call.sent().find("\x1b[0m\x1b[2J\x1b[H" + std::string(testing::kMenuPicture), asked),
-            std::string::npos);
-}
-
-TEST(HelpScreen, IsSentOverTheMenuAndEnterBringsTheMenuBack) {
-  DoorHome home;
-  platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
-  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
-  call.AfterSeeing("1.41.").Caller("h").AfterSeeing("<help picture>").Caller("zz\r");
-  call.AfterSeeing("1.41.").Caller("q");
-
-  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
-  // No clear before the help picture; an invisible field of one waits for Enter.
-  EXPECT_THAT(call.sent(), HasSubstr("1.41." + std::string(testing::kHelpPicture) +
-                                     "\x1b[0m\x1b[30m \x1b[1Dz\x1b[1m\x1b[32m\x1b[44m\r\n"));
-  EXPECT_EQ(Count(call.sent(), "<menu picture>"), 2u);
-}
-
-TEST(MainMenu, ACallerWhoHangsUpAtTheMenuIsLetGoAtOnce) {
-  DoorHome home;
-  platform::Files files = home.FilesIn();
-  CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
-  call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
-  call.AfterSeeing("1.41.").DropCarrier();
-
-  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kCarrierLost);
-  EXPECT_LT(call.ElapsedSeconds(), 5.0);
 }
 
 }  // namespace

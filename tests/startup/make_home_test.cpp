@@ -15,13 +15,13 @@
 #include "startup/door_config.hpp"
 #include "startup/start_up.hpp"
 #include "support/call/door_home.hpp"
-#include "support/doorkit/call_harness.hpp"
 #include "support/platform/memory_file_system.hpp"
 #include "support/platform/shell_command.hpp"
 #include "support/platform/temp_directory.hpp"
 #include "support/platform/test_host.hpp"
 #include "support/program/door_process.hpp"
 #include "support/program/drop_files.hpp"
+#include "support/startup/whole_call.hpp"
 
 namespace hgp::startup {
 namespace {
@@ -49,7 +49,7 @@ std::string ConfigTheSetupWrites(const std::string& directory, const std::string
   home.Remove("HGP-CONF.CFG");
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = testing::CallerNamed("Jane Doe");
-  testing::CallHarness call;
+  testing::WholeCall call;
   call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller(directory + "\r");
   call.AfterSeeing("This Door: ").Caller(sysop + "\r");
   call.RunCall(caller, files);

@@ -11,19 +11,19 @@
 #include "platform/files/linux_file_system.hpp"
 #include "startup/caller_registry.hpp"
 #include "support/call/door_home.hpp"
-#include "support/doorkit/call_harness.hpp"
 #include "support/platform/child_process.hpp"
 #include "support/platform/temp_directory.hpp"
+#include "support/startup/whole_call.hpp"
 
 namespace hgp::startup {
 namespace {
 
 using doorkit::ExitReason;
 using testing::CallerNamed;
-using testing::CallHarness;
 using testing::DoorHome;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing::WholeCall;
 
 // A call that reaches the menu and quits there; what the caller saw.
 struct Visit {
@@ -35,7 +35,7 @@ struct Visit {
 Visit CallToTheMenu(DoorHome& home, std::string_view name) {
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed(name);
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
   const ExitReason reason = call.RunCall(caller, files);
@@ -115,7 +115,7 @@ TEST(Registry, WhenFullANewCallerIsToldAndLeavesByTheExitScreen) {
   home.Add("HGP-EXIT.ANS", testing::kExitPicture);
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("Enter: ").Caller("\r");
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
@@ -145,7 +145,7 @@ TEST(Registry, AFailureToOpenItEndsOnTheFatalErrorScreen) {
     }
     platform::Files files = home.FilesIn();
     call::CallerRecord caller = CallerNamed("Jane Doe");
-    CallHarness call;
+    WholeCall call;
     call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
 
     EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
@@ -186,7 +186,7 @@ TEST(Registry, APairTheDiskCannotTakeIsTakenBackWhole) {
     if (c.error != 0) home.host().InjectError(home.PathOf("HGPUSERS.INF"), c.failing, c.error);
     platform::Files files = home.FilesIn();
     call::CallerRecord caller = CallerNamed("Jane Doe");
-    CallHarness call;
+    WholeCall call;
     call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
     EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
     EXPECT_THAT(call.sent(), HasSubstr("Error Code: " + std::to_string(c.number) + "\r\n"));
@@ -210,7 +210,7 @@ TEST(Registry, APairARealDiskCannotTakeIsTakenBack) {
     platform::LinuxFileSystem host;
     platform::Files files(host, {}, home.str());
     call::CallerRecord caller = CallerNamed("Jane Doe");
-    CallHarness call;
+    WholeCall call;
     call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
     call.RunCall(caller, files);
     return call.sent().find("Error Code: 61\r\n") != std::string::npos ? 0 : 1;
@@ -243,7 +243,7 @@ TEST(Registry, NodesRegisteringAtOnceGetDifferentNumbers) {
       platform::LinuxFileSystem host;
       platform::Files files(host, {}, home.str());
       call::CallerRecord caller = CallerNamed("New Caller " + std::to_string(node));
-      CallHarness call;
+      WholeCall call;
       int number = 255;
       call.RunKit([&](doorkit::DoorKit& kit) {
         call::DoorCall door{kit, files, call.wall_clock, caller, "", "", false};
@@ -307,7 +307,7 @@ TEST_P(LockOut, TurnsAwayOnlyTheCallersOnTheList) {
   home.Add("LOCK-OUT.LST", c.list);
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed(c.caller);
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
 
@@ -337,7 +337,7 @@ TEST(LockOut, ANewCallerOnTheListIsRegisteredFirstThenRefused) {
   home.Add("HGP-EXIT.ANS", testing::kExitPicture);
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("Enter: ").Caller("\r");
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);

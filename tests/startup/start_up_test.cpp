@@ -7,7 +7,7 @@
 
 #include "call/door_call.hpp"
 #include "support/call/door_home.hpp"
-#include "support/doorkit/call_harness.hpp"
+#include "support/startup/whole_call.hpp"
 
 namespace hgp::startup {
 namespace {
@@ -15,12 +15,12 @@ namespace {
 using call::CallerRecord;
 using doorkit::ExitReason;
 using testing::CallerNamed;
-using testing::CallHarness;
 using testing::DoorHome;
 using ::testing::HasSubstr;
 using testing::kExecPicture;
 using testing::kMenuPicture;
 using ::testing::Not;
+using testing::WholeCall;
 
 const std::string kField79 = "\x1b[1m\x1b[33m\x1b[44m" + std::string(79, ' ') + "\x1b[79D";
 const std::string kFieldEnd = "\x1b[0m\x1b[37m\r\n";
@@ -44,7 +44,7 @@ TEST(FirstRunSetup, AsksBothQuestionsWritesTheConfigurationAndLeaves) {
   home.Remove("HGP-CONF.CFG");
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport/\r");
   call.AfterSeeing("This Door: ").Caller("john smith\r");
 
@@ -95,7 +95,7 @@ TEST_P(SetupAnswers, StoreWhatTheSysopMeant) {
   home.Remove("HGP-CONF.CFG");
   platform::Files files = home.FilesIn(c.start_directory);
   call::CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
+  WholeCall call;
   for (const std::string& answer : c.answers) call.AfterSeeing(kField79).Caller(answer);
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
@@ -157,14 +157,14 @@ TEST(FirstRunSetup, TheNextCallFindsTheUpperCasedHomeAndReachesTheMenu) {
   {
     platform::Files files = home.FilesIn();
     call::CallerRecord sysop = CallerNamed("John Smith");
-    CallHarness call;
+    WholeCall call;
     call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport\r");
     call.AfterSeeing("This Door: ").Caller("john smith\r");
     ASSERT_EQ(call.RunCall(sysop, files), ExitReason::kNormal);
   }
   platform::Files files = home.FilesIn();
   call::CallerRecord sysop = CallerNamed("John Smith");
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
 
@@ -180,7 +180,7 @@ TEST(FirstRunSetup, AnEmptyConfigurationIsDeletedAndTheSetupRunsAgain) {
   home.Add("HGP-CONF.CFG", "");
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport\r");
   call.AfterSeeing("This Door: ").Caller("john smith\r");
 
@@ -201,7 +201,7 @@ TEST_P(SysopMode, FollowsTheNameInTheConfiguration) {
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed(GetParam().caller_name);
   caller.SecurityLevel = "JOHN SMITH";  // the security level never makes a sysop
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
 
@@ -223,7 +223,7 @@ TEST(StartUpScreen, WhenPresentIsShownAndWaitsForEnterInAnInvisibleField) {
   home.Add("HGP-EXEC.ANS", kExecPicture);
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("Enter: ").Caller("xyz").Idle(30).Caller("\r");
   call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
@@ -240,7 +240,7 @@ TEST(StartUpScreen, WhenAbsentTheScreenIsClearedAndNothingIsAsked) {
   DoorHome home;
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
 
@@ -275,7 +275,7 @@ TEST_P(FatalCalls, ShowTheErrorNumberAndEndOnEnterOnly) {
   if (!c.registry.empty()) home.Add("HGPUSERS.INF", c.registry);
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
+  WholeCall call;
   // Other keys do nothing: the field has no room, so only Enter ends the wait.
   call.AfterSeeing("Press Enter To Continue: ").Caller("ab ").Idle(60).Caller("\r");
 
@@ -319,8 +319,8 @@ namespace {
 
 using call::CallerRecord;
 using hgp::testing::CallerNamed;
-using hgp::testing::CallHarness;
 using hgp::testing::DoorHome;
+using hgp::testing::WholeCall;
 
 // The home's files, except that reading the registry fails in a way the door has no
 // name for.
@@ -368,7 +368,7 @@ TEST(FatalCalls, AFailureOfNoKnownKindStillEndsOnTheFatalErrorScreen) {
   RegistryReadFails host(home.host());
   platform::Files files(host, {}, std::string(DoorHome::kHome));
   call::CallerRecord caller = CallerNamed("Jane Doe");
-  CallHarness call;
+  WholeCall call;
   call.AfterSeeing("Press Enter To Continue: ").Caller("\r");
   EXPECT_EQ(call.RunCall(caller, files), doorkit::ExitReason::kNormal);
   EXPECT_THAT(call.sent(), ::testing::HasSubstr("Error Code: 5\r\n"));

@@ -4,11 +4,19 @@
 
 #include <memory>
 
-#include "startup/kit_tables.hpp"
 #include "support/doorkit/call_harness.hpp"
+#include "support/doorkit/door_tables.hpp"
 #include "support/serial/line_proxy.hpp"
 
 namespace hgp::testing {
+
+namespace {
+// The caller's facts the kit takes, from the caller's record.
+KitCaller KitCallerOf(const call::CallerRecord& caller) {
+  return KitCaller{caller.CallerName, caller.Location,      caller.BaudText,
+                   caller.PortText,   caller.EmulationText, caller.MinutesLeft};
+}
+}  // namespace
 
 ScreenRig::ScreenRig(std::string_view caller_name)
     : caller(CallerNamed(caller_name)),
@@ -38,9 +46,9 @@ std::optional<call::NextScreen> ScreenRig::Run(
   exit_reason_.reset();
   try {
     int driver_mode = 0, open_status = 0;
-    kit.DoorInit(startup::BuildDoorMessages(startup::KitFactsOf(caller), 0),
-                 startup::BuildDoorSettings(), driver_mode, 2, open_status);
-    startup::ReplaceStartUpMessages(kit);
+    kit.DoorInit(DoorMessagesFor(KitCallerOf(caller)), DoorSettingsOfTheDoor(), driver_mode, 2,
+                 open_status);
+    ReplaceStartUpMessages(kit);
     serial_.SerialFlush();  // the kit's own start-up codes, left out with the rest
     line_.ClearSent();
     platform::Files files = home.FilesIn(start_directory);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "startup/start_up.hpp"
+#include "support/doorkit/door_tables.hpp"
 #include "support/serial/line_proxy.hpp"
 
 namespace hgp::testing {
@@ -347,39 +347,33 @@ void CallHarness::ClearSent() {
   seen_mark_ = 0;
 }
 
+doorkit::KitDevices CallHarness::devices() {
+  return doorkit::KitDevices{clock_, screen_, keyboard_, serial_, shell};
+}
+
 doorkit::ExitReason CallHarness::RunKit(const std::function<void(doorkit::DoorKit&)>& body) {
-  startup::KitCallerFacts facts;
-  facts.caller_name = options_.caller_name;
-  facts.location = "";
-  facts.baud_text = options_.baud_text;
-  facts.port_text = options_.port_text;
-  facts.minutes_left = options_.minutes_left;
-  doorkit::DoorMessages messages = startup::BuildDoorMessages(facts, 0);
-  doorkit::DoorSettings settings = startup::BuildDoorSettings();
+  KitCaller caller;
+  caller.caller_name = options_.caller_name;
+  caller.location = "";
+  caller.baud_text = options_.baud_text;
+  caller.port_text = options_.port_text;
+  caller.minutes_left = options_.minutes_left;
+  doorkit::DoorMessages messages = DoorMessagesFor(caller);
+  doorkit::DoorSettings settings = DoorSettingsOfTheDoor();
   if (tune_tables) tune_tables(messages, settings);
 
-  doorkit::DoorKit kit(doorkit::KitDevices{clock_, screen_, keyboard_, serial_, shell});
+  doorkit::DoorKit kit(devices());
   try {
     int driver_mode = 0;
     int open_status = 0;
     kit.DoorInit(messages, settings, driver_mode, 2, open_status);
-    startup::ReplaceStartUpMessages(kit);
+    ReplaceStartUpMessages(kit);
     body(kit);
     kit.LeaveDoor(doorkit::ExitReason::kNormal);
   } catch (const doorkit::DoorExit& exit) {
     NoteStatusRow();
     return exit.reason;
   }
-}
-
-}  // namespace hgp::testing
-
-namespace hgp::testing {
-
-doorkit::ExitReason CallHarness::RunCall(call::CallerRecord& caller, platform::Files& files) {
-  return startup::RunCall(caller, doorkit::KitDevices{clock_, screen_, keyboard_, serial_, shell},
-                          files, wall_clock,
-                          [this](const std::string& message) { told_sysop_.push_back(message); });
 }
 
 }  // namespace hgp::testing

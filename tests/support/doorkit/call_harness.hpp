@@ -17,15 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "call/caller_record.hpp"
 #include "doorkit/control/door_kit.hpp"
-#include "platform/files/files.hpp"
 #include "platform/pc/clock.hpp"
 #include "platform/pc/local_keyboard.hpp"
 #include "platform/pc/local_screen.hpp"
 #include "serial/line_driver.hpp"
 #include "serial/serial_driver.hpp"
-#include "startup/kit_tables.hpp"
 #include "support/platform/fake_keyboard.hpp"
 #include "support/platform/fixed_wall_clock.hpp"
 
@@ -147,13 +144,10 @@ class CallHarness {
   // Changes to the tables before the kit starts.
   std::function<void(doorkit::DoorMessages&, doorkit::DoorSettings&)> tune_tables;
 
-  // Starts the kit as the door does, runs `body`, and leaves the door normally when the
-  // body returns; the reason the call ended.
+  // Starts the kit as the door does (with the door's tables, support/doorkit/
+  // door_tables.hpp), runs `body`, and leaves the door normally when the body returns;
+  // the reason the call ended. A whole call of the door is support/startup/whole_call.hpp.
   doorkit::ExitReason RunKit(const std::function<void(doorkit::DoorKit&)>& body);
-
-  // Runs a whole call of the door for `caller`, from the kit's start to the end of the
-  // call, on `files`; the reason the call ended.
-  doorkit::ExitReason RunCall(call::CallerRecord& caller, platform::Files& files);
 
   // What happened.
   const std::string& sent() const { return line_.sent_; }
@@ -185,8 +179,6 @@ class CallHarness {
   // Forgets what was printed so far (sent, or gathered by the kit and not yet sent), so
   // a test can look at what follows.
   void ClearSent();
-  // What the door told the sysop in a whole call (RunCall), in order.
-  const std::vector<std::string>& told_sysop() const { return told_sysop_; }
 
   // For the fakes.
   void Advance(uint32_t ticks);
@@ -206,6 +198,10 @@ class CallHarness {
   static constexpr int kLineDescriptor = 1001;
   static constexpr int kKeyboardDescriptor = 1002;
   static constexpr int kLineOutputDescriptor = 1003;
+
+ protected:
+  // The fake machine the door runs on: clock, screen, keyboard, line and shell.
+  doorkit::KitDevices devices();
 
  private:
   struct Step {
@@ -242,7 +238,6 @@ class CallHarness {
   std::optional<uint64_t> idle_until_;
   bool line_opened_ = false;
   std::vector<std::string> status_rows_;
-  std::vector<std::string> told_sysop_;
   bool line_found_none_ = false;
   bool drop_at_next_key_look_ = false;
   uint64_t last_delivery_ = 0;
