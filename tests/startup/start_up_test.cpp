@@ -39,16 +39,23 @@ std::string From(const std::string& text, std::string_view marker) {
   return at == std::string::npos ? std::string() : text.substr(at);
 }
 
+// The first-run set-up in a whole call of `caller_name` on `home`: the sysop answers
+// `path` for the door's home and "john smith" for the sysop's name. The reason the call
+// ended; `call` holds what it sent.
+ExitReason RunSetUp(WholeCall& call, DoorHome& home, std::string_view caller_name,
+                    std::string_view path) {
+  platform::Files files = home.FilesIn();
+  call::CallerRecord caller = CallerNamed(caller_name);
+  call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller(std::string(path) + "\r");
+  call.AfterSeeing("This Door: ").Caller("john smith\r");
+  return call.RunCall(caller, files);
+}
+
 TEST(FirstRunSetup, AsksBothQuestionsWritesTheConfigurationAndLeaves) {
   DoorHome home;
   home.Remove("HGP-CONF.CFG");
-  platform::Files files = home.FilesIn();
-  call::CallerRecord caller = CallerNamed("Jane Doe");
   WholeCall call;
-  call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport/\r");
-  call.AfterSeeing("This Door: ").Caller("john smith\r");
-
-  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+  EXPECT_EQ(RunSetUp(call, home, "Jane Doe", "/srv/bbs/hgport/"), ExitReason::kNormal);
 
   // No set-up screen at the root of the drive; the dialogue then runs as the sysop reads it.
   EXPECT_EQ(From(call.sent(), "File Not Found: "),
@@ -155,12 +162,8 @@ TEST(FirstRunSetup, TheNextCallFindsTheUpperCasedHomeAndReachesTheMenu) {
   DoorHome home;
   home.Remove("HGP-CONF.CFG");
   {
-    platform::Files files = home.FilesIn();
-    call::CallerRecord sysop = CallerNamed("John Smith");
-    WholeCall call;
-    call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport\r");
-    call.AfterSeeing("This Door: ").Caller("john smith\r");
-    ASSERT_EQ(call.RunCall(sysop, files), ExitReason::kNormal);
+    WholeCall setup;
+    ASSERT_EQ(RunSetUp(setup, home, "John Smith", "/srv/bbs/hgport"), ExitReason::kNormal);
   }
   platform::Files files = home.FilesIn();
   call::CallerRecord sysop = CallerNamed("John Smith");
@@ -178,13 +181,8 @@ TEST(FirstRunSetup, TheNextCallFindsTheUpperCasedHomeAndReachesTheMenu) {
 TEST(FirstRunSetup, AnEmptyConfigurationIsDeletedAndTheSetupRunsAgain) {
   DoorHome home;
   home.Add("HGP-CONF.CFG", "");
-  platform::Files files = home.FilesIn();
-  call::CallerRecord caller = CallerNamed("Jane Doe");
   WholeCall call;
-  call.AfterSeeing("(EG: C:\\RA\\HGPORT):").Caller("/srv/bbs/hgport\r");
-  call.AfterSeeing("This Door: ").Caller("john smith\r");
-
-  EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
+  EXPECT_EQ(RunSetUp(call, home, "Jane Doe", "/srv/bbs/hgport"), ExitReason::kNormal);
   EXPECT_THAT(home.Contents("HGP-CONF.CFG"), ::testing::StartsWith("/SRV/BBS/HGPORT\r\n"));
 }
 
