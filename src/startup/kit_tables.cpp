@@ -30,56 +30,79 @@ KitCallerFacts KitFactsOf(const call::CallerRecord& caller) {
 }
 
 doorkit::DoorMessages BuildDoorMessages(const KitCallerFacts& caller, int multitasker) {
+  namespace message = doorkit::message;
   doorkit::DoorMessages m;
-  m[1] = std::string(1, kFormFeed) + kCrLf + kCrLf + "Sysop Chat Mode Entered...";
-  m[2] = "\xFE ESC to End Chat Mode" + kCrLf;
-  m[3] = kCrLf + "I'm the SysOp, I've come to have a chat..." + kCrLf;
-  m[4] = "";
-  m[5] = "";
-  m[6] = kCrLf + kCrLf + "Sysop Chat Mode Ended." + kCrLf;
-  m[7] = kCrLf + kCrLf + "**** Warning - User inactivity timeout in 30 seconds.";
-  m[8] = kCrLf + "**** User inactivity timeout, Hanging Up...";
-  m[9] = "ERROR: ";
-  m[10] = std::string(1, kFormFeed) + "Press S to Stop or P to Pause" + kCrLf;
-  m[11] = std::string(1, kFormFeed) + "Press P to Pause" + kCrLf;
-  m[12] = "P";
-  m[13] = "S";
-  m[14] = " Hanging Up...";
-  m[15] = "No Carrier, Communication Lost.";
-  m[16] = kCrLf + kCrLf + "Data file not found." + kCrLf;
-  m[17] = "  Returning to BBS...";
-  m[18] = "Exceeded  ";
-  m[19] = kCrLf + kCrLf + "**** Time Limit Exceeded. Call Back Tomorrow ****" + kCrLf + kCrLf;
-  m[20] = "More Y/N ? ";
-  m[21] = "Y";
-  m[22] = "N";
-  m[23] = std::string(12, kBackspace);
-  m[24] = KitBanner(doorkit::EmulationLabel(caller.emulation_text),
-                    doorkit::MultitaskerLabel(multitasker));
-  m[25] = " Paused   ";
-  m[26] = kCrLf + "The Sysop has shelled to DOS...";
-  m[27] = "Sysop DOS Shell Function:" + kCrLf + kCrLf + "Type EXIT to return to door";
-  m[28] = kCrLf + "The Sysop has Returned from DOS, Thanks for Waiting!";
-  m[29] = kCrLf + "**** Warning: Less than 2 minutes remaining this call." + kCrLf;
-  m[30] = caller.caller_name;
-  m[31] = caller.location;
-  m[32] = caller.baud_text;
-  m[33] = caller.port_text;
-  m[34] = caller.emulation_text;
-  m[35] = caller.minutes_left;
-  m[36] = "Local Mode";
-  m[37] = " min. ";
+  m[message::kChatBegins] =
+      std::string(1, kFormFeed) + kCrLf + kCrLf + "Sysop Chat Mode Entered...";
+  m[message::kChatLocalNotice] = "\xFE ESC to End Chat Mode" + kCrLf;
+  m[message::kChatGreeting] = kCrLf + "I'm the SysOp, I've come to have a chat..." + kCrLf;
+  m[message::kChatSysopTypes] = "";
+  m[message::kChatCallerTypes] = "";
+  m[message::kChatEnds] = kCrLf + kCrLf + "Sysop Chat Mode Ended." + kCrLf;
+  m[message::kInactivityWarning] =
+      kCrLf + kCrLf + "**** Warning - User inactivity timeout in 30 seconds.";
+  m[message::kInactivityTimeout] = kCrLf + "**** User inactivity timeout, Hanging Up...";
+  m[message::kErrorPrefix] = "ERROR: ";
+  m[message::kStopOrPauseHelp] =
+      std::string(1, kFormFeed) + "Press S to Stop or P to Pause" + kCrLf;
+  m[message::kPauseHelp] = std::string(1, kFormFeed) + "Press P to Pause" + kCrLf;
+  m[message::kPauseKey] = "P";
+  m[message::kStopKey] = "S";
+  m[message::kHangingUp] = " Hanging Up...";
+  m[message::kNoCarrier] = "No Carrier, Communication Lost.";
+  m[message::kDataFileNotFound] = kCrLf + kCrLf + "Data file not found." + kCrLf;
+  m[message::kReturningToBbs] = "  Returning to BBS...";
+  m[message::kTimeExceededField] = "Exceeded  ";
+  m[message::kTimeLimitExceeded] =
+      kCrLf + kCrLf + "**** Time Limit Exceeded. Call Back Tomorrow ****" + kCrLf + kCrLf;
+  m[message::kMorePrompt] = "More Y/N ? ";
+  m[message::kYesKey] = "Y";
+  m[message::kNoKey] = "N";
+  m[message::kMorePromptErase] = std::string(12, kBackspace);
+  m[message::kBanner] = KitBanner(doorkit::EmulationLabel(caller.emulation_text),
+                                  doorkit::MultitaskerLabel(multitasker));
+  m[message::kPausedField] = " Paused   ";
+  m[message::kShellNotice] = kCrLf + "The Sysop has shelled to DOS...";
+  m[message::kShellLocalNotice] =
+      "Sysop DOS Shell Function:" + kCrLf + kCrLf + "Type EXIT to return to door";
+  m[message::kShellReturned] = kCrLf + "The Sysop has Returned from DOS, Thanks for Waiting!";
+  m[message::kTimeWarning] =
+      kCrLf + "**** Warning: Less than 2 minutes remaining this call." + kCrLf;
+  m[message::kCallerName] = caller.caller_name;
+  m[message::kLocation] = caller.location;
+  m[message::kSpeed] = caller.baud_text;
+  m[message::kPort] = caller.port_text;
+  m[message::kEmulation] = caller.emulation_text;
+  m[message::kMinutesLeft] = caller.minutes_left;
+  m[message::kLocalModeField] = "Local Mode";
+  m[message::kMinutesSuffix] = " min. ";
   return m;
 }
 
 doorkit::DoorSettings BuildDoorSettings() {
+  namespace setting = doorkit::setting;
   constexpr int kStatusForeground = 11, kStatusBackground = 1;
-  const int16_t values[20] = {
-      55, 15, 999, 18, 72,  23, 1, static_cast<int16_t>(16 * kStatusBackground + kStatusForeground),
-      1,  0,  5,   1,  120, 1,  0, 0,
-      1,  42, 1,   1};
   doorkit::DoorSettings s;
-  for (int i = 1; i <= 20; ++i) s[i] = values[i - 1];
+  s[setting::kHangUpTicks] = 55;
+  s[setting::kUnused2] = 15;
+  s[setting::kInactivityLimit] = 999;
+  s[setting::kCarrierLossTicks] = 18;
+  s[setting::kUnused5] = 72;
+  s[setting::kWindowBottom] = 23;
+  s[setting::kWatchCarrier] = 1;
+  s[setting::kStatusColour] = 16 * kStatusBackground + kStatusForeground;
+  s[setting::kShowMinutes] = 1;
+  s[setting::kUnused10] = 0;
+  s[setting::kShellRow] = 5;
+  s[setting::kSysopMayLeave] = 1;
+  s[setting::kWarningSeconds] = 120;
+  s[setting::kSysopTimeKeys] = 1;
+  s[setting::kUnused15] = 0;
+  s[setting::kChatActive] = 0;
+  s[setting::kStatusAreaShown] = 1;
+  s[setting::kSpeedColumn] = 42;
+  s[setting::kAvatar] = 1;
+  s[setting::kReleaseTimeSlice] = 1;
   return s;
 }
 

@@ -1,7 +1,9 @@
 // The tables the kit's tests start it with: the texts and numbers the door hands its kit
 // at start-up, and the five messages it replaces once the kit has started, as the door
 // itself has them (a start-up test holds the two the same), so that what a kit test sees
-// is what a caller of the door sees.
+// is what a caller of the door sees. They are filled by the kit's numbers where the
+// door fills its own by name, so that the same test catches a name given the wrong
+// number, or two entries exchanged.
 #pragma once
 
 #include <string>
