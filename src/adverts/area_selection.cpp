@@ -6,10 +6,13 @@
 #include "call/probe_file.hpp"
 #include "call/screen_file.hpp"
 #include "call/stored_text.hpp"
+#include "platform/text/pc_colours.hpp"
 #include "platform/text/text.hpp"
 #include "platform/text/text_numbers.hpp"
 
 namespace hgp::adverts {
+
+using platform::PcColour;
 
 namespace {
 
@@ -22,7 +25,7 @@ constexpr platform::ReadLimit kAreaListLimit{1 << 20, platform::ReadLimit::Beyon
 // and show the area screen again), false to stop listing (N, which erases the prompt).
 bool ListMore(doorkit::DoorKit& kit, call::DoorCall& call, const std::string& screen) {
   kit.PrintLine("");
-  kit.SetColour(7, 0);
+  kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
   const std::string prompt = "More (Y/n): ";
   kit.PrintText(prompt);
   for (;;) {
@@ -48,9 +51,9 @@ int ListAreas(call::DoorCall& call, platform::LineReader& areas, const std::stri
     const std::string name = areas.ReadLine();
     ++listed;
     ++on_page;
-    kit.SetColour(14, 0);
+    kit.SetColour(PcColour::kYellow, PcColour::kBlack);
     kit.PrintText((listed < 10 ? "0" : "") + std::to_string(listed) + ". ");
-    kit.SetColour(2, 0);
+    kit.SetColour(PcColour::kGreen, PcColour::kBlack);
     call::PrintStoredLine(kit, name);
     if (on_page == kAreasPerPage) {
       on_page = 0;
@@ -89,16 +92,16 @@ AreaChoice SelectArea(call::DoorCall& call) {
   platform::LineReader areas(list->bytes, platform::LineBreaks::kCrLfOrLf, list->host);
   const int listed = ListAreas(call, areas, screen);
 
-  kit.SetColour(15, 0);
+  kit.SetColour(PcColour::kWhite, PcColour::kBlack);
   std::string entry;
   int length = 4;
-  kit.InputLine("Select Area: ", entry, 14, 1, length);
+  kit.InputLine("Select Area: ", entry, PcColour::kYellow, PcColour::kBlue, length);
   const std::string_view answer = platform::TrimBlanks(entry);
   if (answer.empty()) return {};
   // 7, 07, 007 and 7.2 are all area 7; what does not begin with a number reads as 0.
   const int32_t number = platform::ReadRoundedNumber(answer);
   if (number < 1 || number > listed) {
-    kit.SetColour(15, 0);
+    kit.SetColour(PcColour::kWhite, PcColour::kBlack);
     kit.PrintLine("Area Does Not Exist!");
     kit.Pause(2);
     return {};

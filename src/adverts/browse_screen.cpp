@@ -6,9 +6,12 @@
 #include "adverts/advert_store.hpp"
 #include "adverts/area_selection.hpp"
 #include "call/stored_text.hpp"
+#include "platform/text/pc_colours.hpp"
 #include "platform/text/text.hpp"
 
 namespace hgp::adverts {
+
+using platform::PcColour;
 
 namespace {
 
@@ -16,7 +19,7 @@ void DrawAdvert(doorkit::DoorKit& kit, int number, const AdvertRecord& advert) {
   kit.ClearScreen();
   // A bar over the whole first row that runs 11 cells into the second, and the number
   // written over its start.
-  kit.SetColour(1, 7);
+  kit.SetColour(PcColour::kBlue, PcColour::kLightGrey);
   kit.PrintLine(std::string(91, ' '));
   kit.CursorTo(1, 1);
   kit.PrintLine("#" + std::to_string(number) + " <-- Advert ID Number.");
@@ -24,24 +27,24 @@ void DrawAdvert(doorkit::DoorKit& kit, int number, const AdvertRecord& advert) {
   call::ShowStoredField(kit, "Users Alias...: ", advert.poster_alias);
   call::ShowStoredField(kit, "Name Of Item..: ", advert.item_name);
   call::ShowStoredField(kit, "Price Of Item.: ", advert.price);
-  kit.SetColour(15, 1);
+  kit.SetColour(PcColour::kWhite, PcColour::kBlue);
   const std::string bar = "Advert Information:";
   kit.PrintLine(bar + std::string(80 - bar.size(), ' '));
-  kit.SetColour(7, 0);
+  kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
   for (const std::string& line : advert.description) {
     if (!line.empty()) call::PrintStoredLine(kit, line);
   }
   kit.PrintLine("");
-  kit.SetColour(15, 1);
+  kit.SetColour(PcColour::kWhite, PcColour::kBlue);
   kit.PrintText("(R) Reply To Advert, (N) Next Advert, (D)elete Advert, (S/Q) Quit To Main Menu: ");
-  kit.SetColour(7, 0);
+  kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
 }
 
 call::NextScreen EndOfList(doorkit::DoorKit& kit) {
   kit.PrintLine("");
-  kit.SetColour(7, 0);
+  kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
   kit.PrintLine("There Are No More Adverts/No Adverts In This Area.");
-  kit.SetColour(3, 0);
+  kit.SetColour(PcColour::kCyan, PcColour::kBlack);
   kit.PrintLine("");
   kit.PrintText("Press Enter To Continue: ");
   // Any key will do.

@@ -7,10 +7,13 @@
 #include "adverts/area_selection.hpp"
 #include "adverts/refused_delete_log.hpp"
 #include "call/screen_file.hpp"
+#include "platform/text/pc_colours.hpp"
 #include "platform/text/text.hpp"
 #include "platform/text/text_numbers.hpp"
 
 namespace hgp::adverts {
+
+using platform::PcColour;
 
 namespace {
 
@@ -32,7 +35,7 @@ void SayNotFound(doorkit::DoorKit& kit) {
 
 call::NextScreen DeleteFromBrowseScreen(call::DoorCall& call, const call::DeleteFromBrowse& on) {
   doorkit::DoorKit& kit = call.kit;
-  kit.SetColour(7, 0);
+  kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
   AdvertStore store(call.files, call.door_path, call::TellOfStrayEntries(call, "an advert"));
   const StoredAdvert shown{on.browse.area_key, on.advert_number, on.advert_file, on.shown, {}};
   // Blanks count here: the alias and line 3 as they stand, case aside. What decides is the
@@ -69,7 +72,8 @@ call::NextScreen DeleteByNumberScreen(call::DoorCall& call) {
   call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-KILL.ANS");
   std::string typed;
   int length = 3;
-  kit.InputLine("Enter Number Of Advert To Delete (Eg: 01): ", typed, 7, 0, length);
+  kit.InputLine("Enter Number Of Advert To Delete (Eg: 01): ", typed, PcColour::kLightGrey,
+                PcColour::kBlack, length);
   const std::string_view entry = platform::TrimBlanks(typed);
   // Nothing, 0, 000 and letters: back to the menu without a word.
   const int32_t number = platform::ReadRoundedNumber(entry);

@@ -4,9 +4,10 @@
 
 namespace hgp::call {
 
-void WaitForEnter(doorkit::DoorKit& kit, std::string_view prompt, int foreground, int length) {
+void WaitForEnter(doorkit::DoorKit& kit, std::string_view prompt, platform::PcColour foreground,
+                  int length) {
   std::string answer;
-  kit.InputLine(prompt, answer, foreground, 0, length);
+  kit.InputLine(prompt, answer, foreground, platform::PcColour::kBlack, length);
 }
 
 }  // namespace hgp::call

@@ -7,8 +7,11 @@
 #include "call/version.hpp"
 #include "call/wait_for_enter.hpp"
 #include "hub/hub_screens.hpp"
+#include "platform/text/pc_colours.hpp"
 
 namespace hgp::hub {
+
+using platform::PcColour;
 
 void ExitScreen(call::DoorCall& call) {
   doorkit::DoorKit& kit = call.kit;
@@ -16,11 +19,11 @@ void ExitScreen(call::DoorCall& call) {
   if (const std::optional<call::ProbedFile> screen = call::ReadIfPresent(
           call.files, call.door_path + "\\HGP-EXIT.ANS", call::kScreenFileLimit)) {
     call::ShowScreenBytes(kit, screen->bytes);
-    kit.SetColour(7, 0);
+    kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
     call::WaitForEnter(kit, "Enter: ");
   }
   kit.ClearScreen();
-  kit.SetColour(7, 0);
+  kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
   kit.PrintLine("");
   kit.PrintLine(" Haggleport Version " + std::string(call::kVersionText) + ".");
   kit.PrintLine("");
@@ -38,7 +41,7 @@ void FatalErrorScreen(call::DoorCall& call, int error_number) {
     kit.PrintLine("Error Code: " + std::to_string(error_number));
     kit.PrintLine("");
     kit.PrintText("Press Enter To Continue: ");
-    call::WaitForEnter(kit, "", 1, 0);
+    call::WaitForEnter(kit, "", PcColour::kBlue, 0);
   } catch (const doorkit::DoorExit&) {
     throw;
   } catch (...) {

@@ -6,9 +6,12 @@
 #include "call/version.hpp"
 #include "call/wait_for_enter.hpp"
 #include "hub/hub_screens.hpp"
+#include "platform/text/pc_colours.hpp"
 #include "platform/text/text.hpp"
 
 namespace hgp::hub {
+
+using platform::PcColour;
 
 namespace {
 
@@ -34,7 +37,7 @@ const MenuKey kMenuKeys[] = {
 call::NextScreen MainMenu(call::DoorCall& call) {
   doorkit::DoorKit& kit = call.kit;
   call.files.ChangeDirectory(call.door_path);
-  kit.SetColour(7, 0);
+  kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
   kit.ClearScreen();
   kit.PurgeInput();
   call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-MENU.ANS");
@@ -42,11 +45,11 @@ call::NextScreen MainMenu(call::DoorCall& call) {
     call.quiet_menu = true;
   }
   if (!call.quiet_menu) {
-    kit.SetColour(10, 1);
+    kit.SetColour(PcColour::kLightGreen, PcColour::kBlue);
     kit.CursorTo(8, 37);
     kit.PrintText(std::string(call::kVersionText) + ".");
     if (call.caller.SysopMode) {
-      kit.SetColour(10, 0);
+      kit.SetColour(PcColour::kLightGreen, PcColour::kBlack);
       kit.CursorTo(20, 1);
       kit.PrintText("Note: Haggleport Is Operating In SysOp Mode.");
     }

@@ -8,16 +8,19 @@
 #include "call/wait_for_enter.hpp"
 #include "doorkit/output/proper_name.hpp"
 #include "mail/mail_store.hpp"
+#include "platform/text/pc_colours.hpp"
 #include "platform/text/text.hpp"
 
 namespace hgp::mail {
+
+using platform::PcColour;
 
 namespace {
 
 void ShowOpening(doorkit::DoorKit& kit, call::MailScanOpening opening) {
   if (opening == call::MailScanOpening::kAfterAnswer) return;
   kit.ClearScreen();
-  kit.SetColour(3, 0);
+  kit.SetColour(PcColour::kCyan, PcColour::kBlack);
   kit.PrintLine(opening == call::MailScanOpening::kStart ? "Scanning For Mail, Please Wait..."
                                                          : "Scanning for mail, Please wait...");
 }
@@ -29,12 +32,12 @@ void ShowMessage(call::DoorCall& call, const MailMessage& message) {
   call::ShowStoredField(kit, "From...: ", message.sender);
   call::ShowStoredField(kit, "About..: ", message.subject);
   call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-LINE.ANS");
-  kit.SetColour(7, 0);
+  kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
   for (const std::string& line : message.text) {
     if (!line.empty()) call::PrintStoredLine(kit, line);
   }
   kit.PrintLine("");
-  kit.SetColour(15, 1);
+  kit.SetColour(PcColour::kWhite, PcColour::kBlue);
   kit.PrintText("(R)eply, (D)elete, (N)ext Message: ");
 }
 
@@ -50,7 +53,7 @@ Choice AskAboutMessage(doorkit::DoorKit& kit) {
 }
 
 call::NextScreen EndOfMailbox(doorkit::DoorKit& kit) {
-  kit.SetColour(3, 0);
+  kit.SetColour(PcColour::kCyan, PcColour::kBlack);
   kit.PrintLine("");
   kit.PrintLine("There IS No Mail/No More Mail In Your Mail-Box.");
   kit.PrintLine("");

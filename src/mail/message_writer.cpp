@@ -9,9 +9,12 @@
 #include "call/screen_file.hpp"
 #include "doorkit/output/proper_name.hpp"
 #include "mail/mail_store.hpp"
+#include "platform/text/pc_colours.hpp"
 #include "platform/text/text.hpp"
 
 namespace hgp::mail {
+
+using platform::PcColour;
 
 namespace {
 
@@ -27,11 +30,11 @@ call::NextScreen GoingBack(const call::WriteMessage& write) {
 std::array<std::string, kTextLines> AskForText(doorkit::DoorKit& kit) {
   std::array<std::string, kTextLines> text;
   for (int line = 0; line < kTextLines; ++line) {
-    kit.SetColour(14, 0);
+    kit.SetColour(PcColour::kYellow, PcColour::kBlack);
     int length = kLineLength;
     std::string answer;
-    kit.InputLine("Line " + platform::ZeroPadded(std::to_string(line + 1), 2) + "/10: ", answer, 14,
-                  1, length);
+    kit.InputLine("Line " + platform::ZeroPadded(std::to_string(line + 1), 2) + "/10: ", answer,
+                  PcColour::kYellow, PcColour::kBlue, length);
     if (answer.empty()) break;
     text[line] = std::move(answer);
   }

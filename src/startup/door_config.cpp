@@ -3,10 +3,13 @@
 #include <string>
 
 #include "call/screen_file.hpp"
+#include "platform/text/pc_colours.hpp"
 #include "platform/text/text.hpp"
 #include "startup/kit_tables.hpp"
 
 namespace hgp::startup {
+
+using platform::PcColour;
 
 namespace {
 
@@ -14,10 +17,10 @@ namespace {
 // here would start a line of its own in the configuration, and a line 2 typed by
 // whoever answers makes them the sysop: the editor takes neither, and this keeps it so.
 std::string AskSetupLine(doorkit::DoorKit& kit) {
-  kit.SetColour(7, 0);
+  kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
   std::string answer;
   int length = 79;
-  kit.InputLine("", answer, 14, 1, length);
+  kit.InputLine("", answer, PcColour::kYellow, PcColour::kBlue, length);
   std::erase_if(answer, [](char c) { return c == '\r' || c == '\n'; });
   return answer;
 }
@@ -60,9 +63,9 @@ call::NextScreen FirstRunSetup(call::DoorCall& call) {
   std::string home;
   // An empty answer asks again: the set-up cannot go on without a home.
   while (home.empty()) {
-    kit.SetColour(7, 0);
+    kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
     kit.PrintText("Path To Haggleport " + std::string(call::kVersionText) + ". ");
-    kit.SetColour(10, 0);
+    kit.SetColour(PcColour::kLightGreen, PcColour::kBlack);
     kit.PrintLine("(EG: C:\\RA\\HGPORT):");
     home = HomeAnswer(AskSetupLine(kit));
   }

@@ -1,5 +1,7 @@
 #include "startup/kit_tables.hpp"
 
+#include "platform/text/pc_colours.hpp"
+
 namespace hgp::startup {
 
 namespace {
@@ -81,7 +83,6 @@ doorkit::DoorMessages BuildDoorMessages(const KitCallerFacts& caller, int multit
 
 doorkit::DoorSettings BuildDoorSettings() {
   namespace setting = doorkit::setting;
-  constexpr int kStatusForeground = 11, kStatusBackground = 1;
   doorkit::DoorSettings s;
   s[setting::kHangUpTicks] = 55;
   s[setting::kUnused2] = 15;
@@ -90,7 +91,8 @@ doorkit::DoorSettings BuildDoorSettings() {
   s[setting::kUnused5] = 72;
   s[setting::kWindowBottom] = 23;
   s[setting::kWatchCarrier] = 1;
-  s[setting::kStatusColour] = 16 * kStatusBackground + kStatusForeground;
+  s[setting::kStatusColour] =
+      platform::AttributeOf(platform::PcColour::kLightCyan, platform::PcColour::kBlue);
   s[setting::kShowMinutes] = 1;
   s[setting::kUnused10] = 0;
   s[setting::kShellRow] = 5;

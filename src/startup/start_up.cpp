@@ -11,11 +11,14 @@
 #include "call/wait_for_enter.hpp"
 #include "hub/hub_screens.hpp"
 #include "hub/screen_loop.hpp"
+#include "platform/text/pc_colours.hpp"
 #include "startup/caller_registry.hpp"
 #include "startup/door_config.hpp"
 #include "startup/kit_tables.hpp"
 
 namespace hgp::startup {
+
+using platform::PcColour;
 
 namespace {
 
@@ -28,7 +31,7 @@ void ExecuteScreen(call::DoorCall& call) {
     return;
   }
   call::ShowScreenBytes(call.kit, screen->bytes);
-  call.kit.SetColour(7, 0);
+  call.kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
   call::WaitForEnter(call.kit, "Enter: ");
 }
 

@@ -19,6 +19,7 @@
 #include "platform/pc/local_keyboard.hpp"
 #include "platform/pc/local_screen.hpp"
 #include "platform/pc/shell.hpp"
+#include "platform/text/pc_colours.hpp"
 #include "serial/serial_driver.hpp"
 
 namespace hgp::doorkit {
@@ -71,7 +72,9 @@ class DoorKit final : private CallWatch {
   void LocalWrite(std::string_view text) { output_.LocalWrite(text); }
   void EraseBack(int count) { output_.EraseBack(count); }
   void NewLines(int count) { output_.NewLines(count); }
-  void SetColour(int foreground, int background) { output_.SetColour(foreground, background); }
+  void SetColour(platform::PcColour foreground, platform::PcColour background) {
+    output_.SetColour(foreground, background);
+  }
   void CursorTo(int row, int column) { output_.CursorTo(row, column); }
   void ClearScreen() { output_.ClearScreen(); }
 
@@ -99,8 +102,8 @@ class DoorKit final : private CallWatch {
   // The line editor: `prompt`, then a field of `maximum_length` cells in the field's
   // colours, the answer in `result`. A negative length upper-cases what is typed and is
   // written back made positive; nothing else is written back.
-  void InputLine(std::string_view prompt, std::string& result, int foreground, int background,
-                 int& maximum_length);
+  void InputLine(std::string_view prompt, std::string& result, platform::PcColour foreground,
+                 platform::PcColour background, int& maximum_length);
 
   // The call watchdogs and the way out.
   void CallClock() override;

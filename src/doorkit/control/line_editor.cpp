@@ -14,11 +14,12 @@ namespace {
 constexpr char kNul = 0, kBackspace = 8, kCarriageReturn = 13, kEscape = 27, kDelete = 127;
 }  // namespace
 
-void DoorKit::InputLine(std::string_view prompt, std::string& result, int foreground,
-                        int background, int& maximum_length) {
+void DoorKit::InputLine(std::string_view prompt, std::string& result, platform::PcColour foreground,
+                        platform::PcColour background, int& maximum_length) {
+  // The caller's colour before the field, given back after it (blink bit and all).
   const int attribute = emulator_.attribute();
-  const int old_foreground = attribute % 16;
-  const int old_background = attribute / 16;
+  const auto old_foreground = static_cast<platform::PcColour>(attribute % 16);
+  const auto old_background = static_cast<platform::PcColour>(attribute / 16);
 
   PrintText(prompt);
   result.clear();

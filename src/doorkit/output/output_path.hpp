@@ -9,6 +9,7 @@
 
 #include "doorkit/output/emulator.hpp"
 #include "platform/pc/local_screen.hpp"
+#include "platform/text/pc_colours.hpp"
 #include "serial/serial_driver.hpp"
 
 namespace hgp::doorkit {
@@ -51,7 +52,7 @@ class OutputPath {
   void NewLines(int count);
 
   // Sends only the codes that take the caller from the current colour to the wanted one.
-  void SetColour(int foreground, int background);
+  void SetColour(platform::PcColour foreground, platform::PcColour background);
   void CursorTo(int row, int column);
   void ClearScreen();
 

@@ -1,5 +1,6 @@
 // Colour, cursor and clear-screen codes. The caller's current colour is never kept
 // here: it is read from the emulator, which has seen every byte the caller has.
+#include <algorithm>
 #include <string>
 
 #include "doorkit/output/output_path.hpp"
@@ -15,10 +16,11 @@ std::string BackgroundCode(int colour) {
   return "\x1b[4" + std::to_string(platform::AnsiColourOfPc(colour)) + "m";
 }
 
-void OutputPath::SetColour(int foreground, int background) {
+void OutputPath::SetColour(platform::PcColour foreground_colour,
+                           platform::PcColour background_colour) {
   // Our screens pass colours in range; anything else is folded in rather than refused.
-  foreground = ((foreground % 16) + 16) % 16;
-  if (background < 0) background = 0;
+  const int foreground = ((platform::ColourNumber(foreground_colour) % 16) + 16) % 16;
+  const int background = std::max(platform::ColourNumber(background_colour), 0);
 
   const int current_foreground = emulator_.attribute() % 16;
   if (current_foreground != foreground) {

@@ -9,6 +9,8 @@
 namespace hgp::doorkit {
 namespace {
 
+using platform::PcColour;
+
 using hgp::testing::CallHarness;
 using hgp::testing::ExtendedKey;
 using hgp::testing::Key;
@@ -173,7 +175,7 @@ TEST(SingleKeyReadTest, TheLineEditorStillTakesACursorKeyByteByByte) {
   std::string result;
   call.RunKit([&](DoorKit& kit) {
     int length = 10;
-    kit.InputLine("", result, 7, 0, length);
+    kit.InputLine("", result, PcColour::kLightGrey, PcColour::kBlack, length);
   });
   EXPECT_EQ(result, "[Ac") << "ESC erased \"ab\"; \"[\" and \"A\" were typed";
 }
@@ -199,7 +201,7 @@ TEST(KeyWaitTest, AKeyArrivingBetweenTwoLooksAtTheLineIsTakenAtOnce) {
        [](DoorKit& kit) {
          std::string result;
          int length = 5;
-         kit.InputLine("", result, 7, 0, length);
+         kit.InputLine("", result, PcColour::kLightGrey, PcColour::kBlack, length);
          return result;
        }},
   };

@@ -16,6 +16,8 @@
 namespace hgp::doorkit {
 namespace {
 
+using platform::PcColour;
+
 using hgp::testing::AltKey;
 using hgp::testing::CallHarness;
 using hgp::testing::Key;
@@ -83,14 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](DoorKit& kit, const std::string& marker) {
                    std::string answer;
                    int length = 10;
-                   kit.InputLine(marker, answer, 14, 1, length);
+                   kit.InputLine(marker, answer, PcColour::kYellow, PcColour::kBlue, length);
                  }},
         WaitCase{"TheEchoOfWhatIsTyped", "xyzzy",
                  [](CallHarness& call) { call.Idle(1).Caller("xyzzy").Idle(1).Caller("\r"); },
                  [](DoorKit& kit, const std::string&) {
                    std::string answer;
                    int length = 10;
-                   kit.InputLine("? ", answer, 14, 1, length);
+                   kit.InputLine("? ", answer, PcColour::kYellow, PcColour::kBlue, length);
                  }},
         WaitCase{"APause", "<pause>", [](CallHarness&) {},
                  [](DoorKit& kit, const std::string& marker) {

@@ -8,6 +8,8 @@
 namespace hgp::doorkit {
 namespace {
 
+using platform::PcColour;
+
 using hgp::testing::AltKey;
 using hgp::testing::CallHarness;
 using hgp::testing::ExtendedKey;
@@ -25,7 +27,8 @@ Typed TypeAtPrompt(int length, std::string_view keys, CallHarness& call) {
   Typed typed;
   call.RunKit([&](DoorKit& kit) {
     call.ClearSent();
-    kit.InputLine("? ", typed.result, 14, 1, length);  // colours are given, never written back
+    // The colours are given, never written back.
+    kit.InputLine("? ", typed.result, PcColour::kYellow, PcColour::kBlue, length);
     typed.maximum_length_after = length;
     kit.FlushOutput();
     typed.sent = call.sent();
@@ -95,7 +98,7 @@ TEST(InputLineTest, ALocalFunctionKeyIsIgnoredAndLocalKeysType) {
   std::string result;
   call.RunKit([&](DoorKit& kit) {
     int length = 5;
-    kit.InputLine("", result, 7, 0, length);
+    kit.InputLine("", result, PcColour::kLightGrey, PcColour::kBlack, length);
   });
   EXPECT_EQ(result, "q");
 }
@@ -107,7 +110,7 @@ TEST(InputLineTest, BlackOnBlackHidesTheFieldAndTheEcho) {
   uint8_t echo_attribute = 0xFF;
   call.RunKit([&](DoorKit& kit) {
     int length = 1;
-    kit.InputLine("Enter: ", result, 0, 0, length);
+    kit.InputLine("Enter: ", result, PcColour::kBlack, PcColour::kBlack, length);
     echo_attribute = call.screen().At(1, 8).attribute;
   });
   EXPECT_EQ(result, "x");
@@ -119,10 +122,10 @@ TEST(InputLineTest, TheColourBeforeThePromptComesBack) {
   call.Caller("\r");
   uint8_t after = 0;
   call.RunKit([&](DoorKit& kit) {
-    kit.SetColour(11, 1);
+    kit.SetColour(PcColour::kLightCyan, PcColour::kBlue);
     std::string result;
     int length = 4;
-    kit.InputLine("", result, 0, 7, length);
+    kit.InputLine("", result, PcColour::kBlack, PcColour::kLightGrey, length);
     after = kit.emulator().attribute();
   });
   EXPECT_EQ(after, 0x1B);

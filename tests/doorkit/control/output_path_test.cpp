@@ -9,6 +9,8 @@ namespace hgp::doorkit {
 namespace {
 
 using hgp::testing::CallHarness;
+using platform::ColourNumber;
+using platform::PcColour;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -27,8 +29,8 @@ std::string SentBy(const std::function<void(DoorKit&)>& body) {
 
 struct ColourCase {
   const char* name;
-  int from_foreground, from_background;  // the colour the caller has before
-  int foreground, background;            // the colour wanted
+  PcColour from_foreground, from_background;  // the colour the caller has before
+  PcColour foreground, background;            // the colour wanted
   std::string sent;
 };
 
@@ -53,33 +55,38 @@ TEST_P(SetColourTest, SendsOnlyTheCodesThatChangeTheCallersColour) {
   });
   EXPECT_EQ(sent, c.sent);
   // The mirror has followed: the local attribute is what was asked for.
-  EXPECT_EQ(attribute_after, c.background % 8 * 16 + c.foreground);
+  EXPECT_EQ(attribute_after, ColourNumber(c.background) % 8 * 16 + ColourNumber(c.foreground));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, SetColourTest,
-    ::testing::Values(ColourCase{"SameColourSendsNothing", 7, 0, 7, 0, ""},
-                      ColourCase{"BrightWhite", 7, 0, 15, 0, "\x1b[1m\x1b[37m"},
-                      ColourCase{"YellowOnBlue", 7, 0, 14, 1, "\x1b[1m\x1b[33m\x1b[44m"},
-                      ColourCase{"ResetMakesTheBackgroundBlack", 15, 1, 7, 0, "\x1b[0m\x1b[37m"},
-                      ColourCase{"ResetThenBackgroundAgain", 15, 1, 1, 7,
-                                 "\x1b[0m\x1b[34m\x1b[47m"},
-                      ColourCase{"BoldStays", 12, 0, 9, 0, "\x1b[34m"}),
+    ::testing::Values(ColourCase{"SameColourSendsNothing", PcColour::kLightGrey, PcColour::kBlack,
+                                 PcColour::kLightGrey, PcColour::kBlack, ""},
+                      ColourCase{"BrightWhite", PcColour::kLightGrey, PcColour::kBlack,
+                                 PcColour::kWhite, PcColour::kBlack, "\x1b[1m\x1b[37m"},
+                      ColourCase{"YellowOnBlue", PcColour::kLightGrey, PcColour::kBlack,
+                                 PcColour::kYellow, PcColour::kBlue, "\x1b[1m\x1b[33m\x1b[44m"},
+                      ColourCase{"ResetMakesTheBackgroundBlack", PcColour::kWhite, PcColour::kBlue,
+                                 PcColour::kLightGrey, PcColour::kBlack, "\x1b[0m\x1b[37m"},
+                      ColourCase{"ResetThenBackgroundAgain", PcColour::kWhite, PcColour::kBlue,
+                                 PcColour::kBlue, PcColour::kLightGrey, "\x1b[0m\x1b[34m\x1b[47m"},
+                      ColourCase{"BoldStays", PcColour::kLightRed, PcColour::kBlack,
+                                 PcColour::kLightBlue, PcColour::kBlack, "\x1b[34m"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(SetColourTest, ABrightBackgroundIsSentEveryTime) {
   EXPECT_EQ(SentBy([](DoorKit& kit) {
-              kit.SetColour(7, 9);
-              kit.SetColour(7, 9);
+              kit.SetColour(PcColour::kLightGrey, PcColour::kLightBlue);
+              kit.SetColour(PcColour::kLightGrey, PcColour::kLightBlue);
             }),
             "\x1b[44m\x1b[44m");
 }
 
 TEST(SetColourTest, AfterClearScreenLightGreyOnBlackSendsNothing) {
   EXPECT_EQ(SentBy([](DoorKit& kit) {
-              kit.SetColour(14, 1);
+              kit.SetColour(PcColour::kYellow, PcColour::kBlue);
               kit.ClearScreen();
-              kit.SetColour(7, 0);
+              kit.SetColour(PcColour::kLightGrey, PcColour::kBlack);
             }),
             "\x1b[1m\x1b[33m\x1b[44m\x1b[0m\x1b[2J\x1b[H");
 }
@@ -188,7 +195,7 @@ TEST(OutputPathTest, ALocalCallSendsNothingButDrawsEverything) {
   std::string row_one;
   platform::Cell first{};
   call.RunKit([&](DoorKit& kit) {
-    kit.SetColour(14, 1);
+    kit.SetColour(PcColour::kYellow, PcColour::kBlue);
     kit.PrintLine("Local hello");
     row_one = call.Row(1);
     first = call.screen().At(1, 1);
