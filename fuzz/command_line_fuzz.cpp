@@ -67,11 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (letter < 'A' || letter > 'Z') Fail("a drive letter that is not A to Z");
   }
   const startup::ExplicitLineResult line = startup::ExplicitLine(options.line);
-  if (options.line && !line.line && line.error.empty()) Fail("a line refused without a word");
-  if (line.line) {
+  if (const auto* refused = std::get_if<startup::LineOptionError>(&line)) {
+    if (refused->message.empty()) Fail("a line refused without a word");
+    return 0;
+  }
+  const std::optional<serial::LineSpec>& named = std::get<std::optional<serial::LineSpec>>(line);
+  if (options.line && !named) Fail("a line named, neither taken nor refused");
+  if (named) {
     const std::optional<serial::LineSpec> again =
-        serial::ParseLineSpec(serial::DescribeLineSpec(*line.line));
-    if (!again || !SameLine(*again, *line.line)) Fail("a line not named again as it was read");
+        serial::ParseLineSpec(serial::DescribeLineSpec(*named));
+    if (!again || !SameLine(*again, *named)) Fail("a line not named again as it was read");
   }
   return 0;
 }

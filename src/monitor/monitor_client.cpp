@@ -40,21 +40,22 @@ constexpr int kShellAnswerMilliseconds = 10000;
 
 // Why the process `pid` is not a haggleport door: the program it runs is not the file
 // this monitor runs, by device and inode, as the kernel sees both (a path can lie, a
-// file cannot be two). Empty when it is. A door started before its program was replaced
-// (a package upgrade) runs the old file, deleted: this monitor refuses it too, and says
-// how to watch it with its own program, which /proc still holds.
-std::string NotADoor(pid_t pid) {
+// file cannot be two). Nothing when it is. A door started before its program was
+// replaced (a package upgrade) runs the old file, deleted: this monitor refuses it too,
+// and says how to watch it with its own program, which /proc still holds.
+std::optional<NoCall> NotADoor(pid_t pid) {
   struct stat own {};
   struct stat peer {};
   if (stat("/proc/self/exe", &own) != 0) {
-    return std::string("this monitor cannot look at its own program: ") + std::strerror(errno);
+    return NoCall{std::string("this monitor cannot look at its own program: ") +
+                  std::strerror(errno)};
   }
   const std::string process = "process " + std::to_string(pid);
   const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
   if (stat(exe.c_str(), &peer) != 0) {
-    return "the program of " + process + " cannot be looked at: " + std::strerror(errno);
+    return NoCall{"the program of " + process + " cannot be looked at: " + std::strerror(errno)};
   }
-  if (own.st_dev == peer.st_dev && own.st_ino == peer.st_ino) return {};
+  if (own.st_dev == peer.st_dev && own.st_ino == peer.st_ino) return std::nullopt;
   char target[PATH_MAX + 1] = {};
   const ssize_t length = readlink(exe.c_str(), target, PATH_MAX);
   const std::string runs = length > 0 ? std::string(target, static_cast<size_t>(length)) : exe;
@@ -63,7 +64,7 @@ std::string NotADoor(pid_t pid) {
     why += " (a door started before its program was replaced is watched with its own: " + exe +
            " --monitor " + std::to_string(pid) + ")";
   }
-  return why;
+  return NoCall{why};
 }
 
 // The user's name, or the number when it has none.
@@ -89,26 +90,18 @@ class Connection {
   ~Connection() {
     if (descriptor_ >= 0) close(descriptor_);
   }
-  // Connects and checks that the door listening is `owner`'s (or root's own). False,
-  // with the reason, when not; `refused` is true when nobody listens there at all.
-  bool Open(const std::string& path, uid_t owner, std::string& problem, bool& refused) {
-    refused = false;
-    if (path.size() > kLongestSocketPath) {
-      problem = "too long a path for a socket";
-      return false;
-    }
+  // Connects and checks that the door listening is `owner`'s (or root's own). Nothing
+  // when it is; else why not.
+  std::optional<NoCall> Open(const std::string& path, uid_t owner) {
+    if (path.size() > kLongestSocketPath) return NoCall{"too long a path for a socket"};
     descriptor_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (descriptor_ < 0) {
-      problem = std::strerror(errno);
-      return false;
-    }
+    if (descriptor_ < 0) return NoCall{std::strerror(errno)};
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (connect(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-      refused = errno == ECONNREFUSED;
-      problem = std::strerror(errno);
-      return false;
+      const int error = errno;
+      return NoCall{std::strerror(error), error == ECONNREFUSED};
     }
     // Who listens is known before a byte is sent: nothing reaches a listener that is
     // not a door of the socket's owner.
@@ -116,11 +109,9 @@ class Connection {
     socklen_t length = sizeof credentials;
     if (getsockopt(descriptor_, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
         credentials.uid != owner) {
-      problem = "the program listening there is not the door of the socket's owner";
-      return false;
+      return NoCall{"the program listening there is not the door of the socket's owner"};
     }
-    problem = NotADoor(credentials.pid);
-    return problem.empty();
+    return NotADoor(credentials.pid);
   }
   int descriptor() const { return descriptor_; }
   MessageReader& reader() { return reader_; }
@@ -152,13 +143,17 @@ class Connection {
     return true;
   }
 
-  // The door's greeting and its first message, the call's description. False, with the
-  // reason, when the door refuses or does not answer in time.
-  bool Greet(const MonitorGreeting& greeting, CallInfo& info, std::string& problem) {
-    if (!Send(GreetingLine(greeting))) {
-      problem = "the door closed the connection";
-      return false;
-    }
+  // Open, then Greet: the call's description, or why there is none.
+  std::variant<CallInfo, NoCall> Reach(const std::string& path, uid_t owner,
+                                       const MonitorGreeting& greeting) {
+    if (std::optional<NoCall> unconnected = Open(path, owner)) return std::move(*unconnected);
+    return Greet(greeting);
+  }
+
+  // The door's greeting and its first message, the call's description; why not, when
+  // the door refuses or does not answer in time.
+  std::variant<CallInfo, NoCall> Greet(const MonitorGreeting& greeting) {
+    if (!Send(GreetingLine(greeting))) return NoCall{"the door closed the connection"};
     const int64_t deadline = platform::MonotonicMilliseconds() + kAnswerMilliseconds;
     std::optional<DoorGreeting> answer;
     std::optional<Message> message;
@@ -166,49 +161,33 @@ class Connection {
       if (!answer) {
         if (std::optional<std::string> line = reader_.TakeLine()) {
           answer = ParseDoorGreeting(*line);
-          if (!answer) {
-            problem = "the program there does not speak the monitor protocol";
-            return false;
-          }
-          if (!answer->accepted) {
-            problem = "the call refused the monitor: " + answer->refusal;
-            return false;
-          }
+          if (!answer) return NoCall{"the program there does not speak the monitor protocol"};
+          if (!answer->accepted) return NoCall{"the call refused the monitor: " + answer->refusal};
           if (answer->version != kProtocolVersion) {
-            problem = "the call speaks monitor protocol " + std::to_string(answer->version) +
-                      " and this monitor " + std::to_string(kProtocolVersion) +
-                      ": watch it with the haggleport that runs it";
-            return false;
+            return NoCall{"the call speaks monitor protocol " + std::to_string(answer->version) +
+                          " and this monitor " + std::to_string(kProtocolVersion) +
+                          ": watch it with the haggleport that runs it"};
           }
         }
       }
       if (answer) message = reader_.TakeMessage();
       if (message) break;
-      if (reader_.broken()) {
-        problem = "the program there does not speak the monitor protocol";
-        return false;
-      }
+      if (reader_.broken()) return NoCall{"the program there does not speak the monitor protocol"};
       const int64_t left = deadline - platform::MonotonicMilliseconds();
       if (left <= 0) {
-        problem = "the call did not answer within " + std::to_string(kAnswerMilliseconds / 1000) +
-                  " seconds";
-        return false;
+        return NoCall{"the call did not answer within " +
+                      std::to_string(kAnswerMilliseconds / 1000) + " seconds"};
       }
       if (!Receive(static_cast<int>(left))) {
-        problem = answer ? "the call closed the connection"
-                         : "the call closed the connection before it answered (only the door's "
-                           "own user and root may watch it)";
-        return false;
+        return NoCall{answer ? "the call closed the connection"
+                             : "the call closed the connection before it answered (only the "
+                               "door's own user and root may watch it)"};
       }
     }
     std::optional<CallInfo> decoded =
         message->type == MessageType::kInfo ? DecodeCallInfo(message->payload) : std::nullopt;
-    if (!decoded) {
-      problem = "the call's answer is not a description of the call";
-      return false;
-    }
-    info = *decoded;
-    return true;
+    if (!decoded) return NoCall{"the call's answer is not a description of the call"};
+    return *decoded;
   }
 
  private:
@@ -226,29 +205,18 @@ std::string DirectoryOf(const std::string& socket) {
 // Whose door is listening at `socket`: its owner, who must be this user unless this is
 // root, and who must own the directory it lies in too (or root must), so that nobody
 // else can have put it there.
-std::optional<uid_t> SocketOwner(const std::string& socket, std::string& problem) {
+std::variant<uid_t, NoCall> SocketOwner(const std::string& socket) {
   struct stat status {};
   struct stat directory {};
-  if (lstat(socket.c_str(), &status) != 0) {
-    problem = std::strerror(errno);
-    return std::nullopt;
-  }
-  if (!S_ISSOCK(status.st_mode)) {
-    problem = "it is not a socket";
-    return std::nullopt;
-  }
+  if (lstat(socket.c_str(), &status) != 0) return NoCall{std::strerror(errno)};
+  if (!S_ISSOCK(status.st_mode)) return NoCall{"it is not a socket"};
   if (geteuid() != 0 && status.st_uid != geteuid()) {
-    problem = "it belongs to user " + std::to_string(status.st_uid);
-    return std::nullopt;
+    return NoCall{"it belongs to user " + std::to_string(status.st_uid)};
   }
-  if (stat(DirectoryOf(socket).c_str(), &directory) != 0) {
-    problem = std::strerror(errno);
-    return std::nullopt;
-  }
+  if (stat(DirectoryOf(socket).c_str(), &directory) != 0) return NoCall{std::strerror(errno)};
   if (directory.st_uid != status.st_uid && directory.st_uid != 0) {
-    problem = "it is user " + std::to_string(status.st_uid) + "'s, in a directory of user " +
-              std::to_string(directory.st_uid) + "'s";
-    return std::nullopt;
+    return NoCall{"it is user " + std::to_string(status.st_uid) + "'s, in a directory of user " +
+                  std::to_string(directory.st_uid) + "'s"};
   }
   return status.st_uid;
 }
@@ -444,17 +412,15 @@ int Attach(const FoundCall& call, std::ostream& out, std::ostream& errors) {
   }
   close(probe);
   Connection door;
-  std::string problem;
-  bool refused = false;
-  CallInfo info;
-  if (!door.Open(call.socket, call.owner, problem, refused) ||
-      !door.Greet(MonitorGreeting{kProtocolVersion, Purpose::kAttach, true}, info, problem)) {
+  const std::variant<CallInfo, NoCall> greeted = door.Reach(
+      call.socket, call.owner, MonitorGreeting{kProtocolVersion, Purpose::kAttach, true});
+  if (const NoCall* no_call = std::get_if<NoCall>(&greeted)) {
     errors << "haggleport: cannot watch the call at " << platform::ShownText(call.socket) << ": "
-           << platform::ShownText(problem) << "\n";
+           << platform::ShownText(no_call->reason) << "\n";
     return 1;
   }
   FoundCall attached = call;
-  attached.info = info;
+  attached.info = std::get<CallInfo>(greeted);
   out << "haggleport: watching " << platform::ShownText(Describe(attached))
       << "; Ctrl-] leaves it running.\n"
       << std::flush;
@@ -477,47 +443,47 @@ int Attach(const FoundCall& call, std::ostream& out, std::ostream& errors) {
 
 }  // namespace
 
-std::optional<FoundCall> AskCall(const std::string& socket, std::string& problem, bool& removed) {
-  removed = false;
-  const std::optional<uid_t> owner = SocketOwner(socket, problem);
-  if (!owner) return std::nullopt;
+std::variant<FoundCall, NoCall> AskCall(const std::string& socket) {
+  const std::variant<uid_t, NoCall> owned = SocketOwner(socket);
+  if (const NoCall* no_call = std::get_if<NoCall>(&owned)) return *no_call;
+  const uid_t owner = std::get<uid_t>(owned);
   Connection door;
-  bool refused = false;
-  FoundCall call{socket, *owner, {}};
-  if (door.Open(socket, *owner, problem, refused) &&
-      door.Greet(MonitorGreeting{kProtocolVersion, Purpose::kList, false}, call.info, problem)) {
-    return call;
+  std::variant<CallInfo, NoCall> greeted =
+      door.Reach(socket, owner, MonitorGreeting{kProtocolVersion, Purpose::kList, false});
+  if (CallInfo* info = std::get_if<CallInfo>(&greeted)) {
+    return FoundCall{socket, owner, std::move(*info)};
   }
+  NoCall& no_call = std::get<NoCall>(greeted);
   // Nobody listens there: a door that died without its way out (SIGKILL) left it. Only
   // this user's own are cleared away: what lies in another user's directory is theirs.
   const size_t slash = socket.rfind('/');
   const std::optional<pid_t> pid =
       ProcessOfSocketName(slash == std::string::npos ? socket : socket.substr(slash + 1));
-  if (!refused || !pid || kill(*pid, 0) == 0 || errno != ESRCH) return std::nullopt;
+  if (!no_call.nobody_listens || !pid || kill(*pid, 0) == 0 || errno != ESRCH) return no_call;
   struct stat directory {};
-  if (*owner != geteuid() || stat(DirectoryOf(socket).c_str(), &directory) != 0 ||
+  if (owner != geteuid() || stat(DirectoryOf(socket).c_str(), &directory) != 0 ||
       directory.st_uid != geteuid()) {
-    problem = "process " + std::to_string(*pid) + " has ended without removing it; left for user " +
-              UserName(*owner) + " to clear";
+    no_call.reason = "process " + std::to_string(*pid) +
+                     " has ended without removing it; left for user " + UserName(owner) +
+                     " to clear";
   } else if (unlink(socket.c_str()) == 0) {
-    removed = true;
-    problem = "process " + std::to_string(*pid) + " has ended without removing it; removed";
+    no_call.reason = "process " + std::to_string(*pid) + " has ended without removing it; removed";
   }
-  return std::nullopt;
+  return no_call;
 }
 
-std::vector<FoundCall> FindCalls(const std::vector<std::string>& directories,
-                                 std::vector<std::string>& notes) {
-  std::vector<FoundCall> calls;
+CallListing FindCalls(const std::vector<std::string>& directories) {
+  CallListing found;
+  std::vector<FoundCall>& calls = found.calls;
+  std::vector<std::string>& notes = found.notes;
   for (const std::string& directory : directories) {
-    uid_t owner = 0;
-    const std::string problem = CheckPrivateDirectory(directory, geteuid(), owner);
-    if (!problem.empty()) {
-      if (problem != std::strerror(ENOENT)) {
-        notes.push_back(directory + " is not looked in: " + problem);
-      }
+    const std::variant<uid_t, UnusableDirectory> checked =
+        CheckPrivateDirectory(directory, geteuid());
+    if (const auto* unusable = std::get_if<UnusableDirectory>(&checked)) {
+      if (!unusable->missing) notes.push_back(directory + " is not looked in: " + unusable->reason);
       continue;
     }
+    const uid_t owner = std::get<uid_t>(checked);
     DIR* listing = opendir(directory.c_str());
     if (listing == nullptr) continue;
     std::vector<std::string> names;
@@ -527,20 +493,20 @@ std::vector<FoundCall> FindCalls(const std::vector<std::string>& directories,
     closedir(listing);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-      std::string why;
-      bool removed = false;
-      std::optional<FoundCall> call = AskCall(directory + "/" + name, why, removed);
-      if (call && call->owner == owner) {
-        calls.push_back(std::move(*call));
-      } else if (call) {
-        notes.push_back(directory + "/" + name +
-                        " is not looked at: it is not the directory owner's");
-      } else if (!why.empty()) {
-        notes.push_back(directory + "/" + name + ": " + why);
+      std::variant<FoundCall, NoCall> asked = AskCall(directory + "/" + name);
+      if (FoundCall* call = std::get_if<FoundCall>(&asked)) {
+        if (call->owner == owner) {
+          calls.push_back(std::move(*call));
+        } else {
+          notes.push_back(directory + "/" + name +
+                          " is not looked at: it is not the directory owner's");
+        }
+      } else if (const NoCall& no_call = std::get<NoCall>(asked); !no_call.reason.empty()) {
+        notes.push_back(directory + "/" + name + ": " + no_call.reason);
       }
     }
   }
-  return calls;
+  return found;
 }
 
 std::string ListingText(const std::vector<FoundCall>& calls) {
@@ -596,21 +562,20 @@ std::vector<size_t> CallsNamed(const std::vector<FoundCall>& calls, const std::s
 }
 
 int RunMonitorCommand(const MonitorRequest& request, std::ostream& out, std::ostream& errors) {
-  std::vector<FoundCall> calls;
-  std::vector<std::string> notes;
+  CallListing listing;
   if (request.socket) {
-    std::string problem;
-    bool removed = false;
-    std::optional<FoundCall> call = AskCall(*request.socket, problem, removed);
-    if (!call) {
+    std::variant<FoundCall, NoCall> asked = AskCall(*request.socket);
+    if (const NoCall* no_call = std::get_if<NoCall>(&asked)) {
       errors << "haggleport: no call to watch at " << platform::ShownText(*request.socket) << ": "
-             << platform::ShownText(problem) << "\n";
+             << platform::ShownText(no_call->reason) << "\n";
       return 1;
     }
-    calls.push_back(std::move(*call));
+    listing.calls.push_back(std::get<FoundCall>(std::move(asked)));
   } else {
-    calls = FindCalls(ListingDirectories(Places::OfThisProcess()), notes);
+    listing = FindCalls(ListingDirectories(Places::OfThisProcess()));
   }
+  const std::vector<FoundCall>& calls = listing.calls;
+  const std::vector<std::string>& notes = listing.notes;
   // Names and programs in the notes are other users' to choose: shown as text.
   for (const std::string& note : notes)
     errors << "haggleport: " << platform::ShownText(note) << "\n";

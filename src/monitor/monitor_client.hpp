@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "monitor/monitor_protocol.hpp"
@@ -25,13 +26,25 @@ struct FoundCall {
   CallInfo info;
 };
 
-// Asks the call listening at `socket` what it is. Empty, with the reason, when nobody
-// answers there; a socket of a door that has died is removed (`removed` is then true).
-std::optional<FoundCall> AskCall(const std::string& socket, std::string& problem, bool& removed);
+// Why there is no call to watch at a socket, for the sysop.
+struct NoCall {
+  std::string reason;
+  bool nobody_listens = false;  // the socket is there and nothing listens on it
+};
+
+// Asks the call listening at `socket` what it is: the call, or why there is none. A
+// socket of a door that has died is removed, and the reason says so.
+std::variant<FoundCall, NoCall> AskCall(const std::string& socket);
+
+// What a listing found: the calls this user may watch, and a note for each place it did
+// not look in or socket it passed over or cleared away.
+struct CallListing {
+  std::vector<FoundCall> calls;
+  std::vector<std::string> notes;
+};
 // Every call in `directories` this user may watch. A directory that is not private is
-// not looked in (`notes` says why); what a dead door left is removed.
-std::vector<FoundCall> FindCalls(const std::vector<std::string>& directories,
-                                 std::vector<std::string>& notes);
+// not looked in; what a dead door left is removed.
+CallListing FindCalls(const std::vector<std::string>& directories);
 
 // The calls as the listing prints them, numbered from 1.
 std::string ListingText(const std::vector<FoundCall>& calls);

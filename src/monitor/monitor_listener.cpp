@@ -169,8 +169,9 @@ std::unique_ptr<MonitorListener> MonitorListener::Open(const platform::LocalScre
   std::string path = options.setting.path;
   if (options.setting.kind == Kind::kDefault) {
     const std::string directory = SocketDirectory(Places::OfThisProcess());
-    const std::string problem = MakePrivateDirectory(directory, geteuid());
-    if (!problem.empty()) Refuse("the directory " + directory + " cannot be used: " + problem);
+    if (const auto unusable = MakePrivateDirectory(directory, geteuid())) {
+      Refuse("the directory " + directory + " cannot be used: " + unusable->reason);
+    }
     const size_t room = kLongestSocketPath - directory.size() - 1;
     if (directory.size() + 16 > kLongestSocketPath) {
       Refuse("the directory " + directory + " is too long a path for a socket");

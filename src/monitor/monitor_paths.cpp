@@ -106,29 +106,37 @@ std::vector<std::string> ListingDirectories(const Places& places) {
   return directories;
 }
 
-std::string CheckPrivateDirectory(const std::string& directory, uid_t user, uid_t& owner) {
+std::variant<uid_t, UnusableDirectory> CheckPrivateDirectory(const std::string& directory,
+                                                             uid_t user) {
   struct stat status {};
-  if (lstat(directory.c_str(), &status) != 0) return std::strerror(errno);
-  if (S_ISLNK(status.st_mode)) return "it is a symbolic link";
-  if (!S_ISDIR(status.st_mode)) return "it is not a directory";
-  owner = status.st_uid;
-  if (user != 0 && status.st_uid != user) {
-    return "it belongs to user " + std::to_string(status.st_uid) + ", not to " +
-           std::to_string(user);
+  if (lstat(directory.c_str(), &status) != 0) {
+    const int error = errno;
+    return UnusableDirectory{std::strerror(error), error == ENOENT};
   }
-  if ((status.st_mode & 077) != 0) return "others may use it (mode must be 0700)";
-  return {};
+  if (S_ISLNK(status.st_mode)) return UnusableDirectory{"it is a symbolic link"};
+  if (!S_ISDIR(status.st_mode)) return UnusableDirectory{"it is not a directory"};
+  if (user != 0 && status.st_uid != user) {
+    return UnusableDirectory{"it belongs to user " + std::to_string(status.st_uid) + ", not to " +
+                             std::to_string(user)};
+  }
+  if ((status.st_mode & 077) != 0) {
+    return UnusableDirectory{"others may use it (mode must be 0700)"};
+  }
+  return status.st_uid;
 }
 
-std::string MakePrivateDirectory(const std::string& directory, uid_t user) {
-  if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
-  uid_t owner = 0;
-  std::string problem = CheckPrivateDirectory(directory, user, owner);
-  // Root's own directory must be root's too: the check above lets root watch others'.
-  if (problem.empty() && owner != user) {
-    problem = "it belongs to user " + std::to_string(owner) + ", not to " + std::to_string(user);
+std::optional<UnusableDirectory> MakePrivateDirectory(const std::string& directory, uid_t user) {
+  if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+    return UnusableDirectory{std::strerror(errno)};
   }
-  return problem;
+  const std::variant<uid_t, UnusableDirectory> owner = CheckPrivateDirectory(directory, user);
+  if (const auto* unusable = std::get_if<UnusableDirectory>(&owner)) return *unusable;
+  // Root's own directory must be root's too: the check above lets root watch others'.
+  if (std::get<uid_t>(owner) != user) {
+    return UnusableDirectory{"it belongs to user " + std::to_string(std::get<uid_t>(owner)) +
+                             ", not to " + std::to_string(user)};
+  }
+  return std::nullopt;
 }
 
 std::string SocketName(pid_t pid, std::string_view node_directory, size_t room) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace hgp::monitor {
@@ -36,13 +37,20 @@ std::string SocketDirectory(const Places& places);
 // user's.
 std::vector<std::string> ListingDirectories(const Places& places);
 
+// Why a directory cannot hold monitor sockets, for the sysop.
+struct UnusableDirectory {
+  std::string reason;
+  bool missing = false;  // nothing at all has that name
+};
+
 // Makes `directory` (mode 0700) when it is missing and checks that it is the user's own
-// and private: a real directory, not a link, owned by `user`, open to no one else. The
-// reason it cannot be used; empty when it can.
-std::string MakePrivateDirectory(const std::string& directory, uid_t user);
-// The same check without making anything; the owner is whoever owns it, which must be
-// `user` unless `user` is root.
-std::string CheckPrivateDirectory(const std::string& directory, uid_t user, uid_t& owner);
+// and private: a real directory, not a link, owned by `user`, open to no one else.
+// Nothing when it can be used.
+std::optional<UnusableDirectory> MakePrivateDirectory(const std::string& directory, uid_t user);
+// The same check without making anything: the directory's owner, who must be `user`
+// unless `user` is root.
+std::variant<uid_t, UnusableDirectory> CheckPrivateDirectory(const std::string& directory,
+                                                             uid_t user);
 
 // The socket's name for the call of process `pid` whose drop file lies in
 // `node_directory`: "PID-NODE.sock", the node's path with its slashes and anything

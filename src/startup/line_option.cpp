@@ -4,14 +4,14 @@
 namespace hgp::startup {
 
 ExplicitLineResult ExplicitLine(const std::optional<Setting>& line_setting) {
-  if (!line_setting) return {};
+  if (!line_setting) return std::optional<serial::LineSpec>();
   std::optional<serial::LineSpec> line = serial::ParseLineSpec(line_setting->value);
   if (!line) {
-    return {std::nullopt, Spelled(*line_setting) +
-                              " names no line: use stdio, socket:N, telnet:N, tcp:HOST:PORT,"
-                              " serial:DEVICE or none"};
+    return LineOptionError{Spelled(*line_setting) +
+                           " names no line: use stdio, socket:N, telnet:N, tcp:HOST:PORT,"
+                           " serial:DEVICE or none"};
   }
-  return {std::move(line), std::string()};
+  return line;
 }
 
 }  // namespace hgp::startup

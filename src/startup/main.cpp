@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "call/probe_file.hpp"
@@ -155,8 +156,8 @@ void RefuseWithoutDropFile(const std::optional<serial::LineSpec>& explicit_line,
   }
 }
 
-int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResult& explicit_line,
-            Sysop& sysop) {
+int RunDoor(const startup::CommandLine& options,
+            const std::optional<serial::LineSpec>& explicit_line, Sysop& sysop) {
   platform::LinuxFileSystem host;
   platform::Files files(host, options.drives, CurrentDirectory());
 
@@ -178,12 +179,12 @@ int RunDoor(const startup::CommandLine& options, const startup::ExplicitLineResu
   startup::DropFileReading& read = std::get<startup::DropFileReading>(reading);
   call::CallerRecord& caller = read.caller;
   if (caller.drop_file_kind == call::DropFileFormat::kNone &&
-      !startup::LocalCallWithoutDropFile(explicit_line.line, isatty(STDIN_FILENO) == 1)) {
-    RefuseWithoutDropFile(explicit_line.line, sysop);
+      !startup::LocalCallWithoutDropFile(explicit_line, isatty(STDIN_FILENO) == 1)) {
+    RefuseWithoutDropFile(explicit_line, sysop);
     return 0;
   }
 
-  const auto chosen = startup::ChooseCallLine(explicit_line.line, read, serial::KindOfHandle);
+  const auto chosen = startup::ChooseCallLine(explicit_line, read, serial::KindOfHandle);
   if (const auto* refused = std::get_if<startup::LineChoiceError>(&chosen)) {
     sysop.Tell(refused->message);
     return 0;
@@ -329,8 +330,9 @@ int Main(int argc, char** argv, Sysop& sysop) {
   }
   // A line named outright that is not stdio leaves standard input and output free.
   const startup::ExplicitLineResult explicit_line = startup::ExplicitLine(options.line);
-  if (explicit_line.line) {
-    sysop.caller_may_be_on_stdio = explicit_line.line->kind == serial::LineSpec::Kind::kStdio;
+  const auto* named_line = std::get_if<std::optional<serial::LineSpec>>(&explicit_line);
+  if (named_line && *named_line) {
+    sysop.caller_may_be_on_stdio = (*named_line)->kind == serial::LineSpec::Kind::kStdio;
   }
   if (options.home && chdir(options.home->c_str()) != 0) {
     sysop.Tell("the home directory " + *options.home +
@@ -341,11 +343,11 @@ int Main(int argc, char** argv, Sysop& sysop) {
     sysop.caller_may_be_on_stdio = false;  // the sysop's own command: no call comes
     return Preview(options, sysop);
   }
-  if (!explicit_line.error.empty()) {
-    sysop.Tell(explicit_line.error);
+  if (const auto* error = std::get_if<startup::LineOptionError>(&explicit_line)) {
+    sysop.Tell(error->message);
     return 0;
   }
-  return RunDoor(options, explicit_line, sysop);
+  return RunDoor(options, *named_line, sysop);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <variant>
 
 #include "platform/files/linux_file_system.hpp"
 #include "platform/text/text.hpp"
@@ -224,12 +225,13 @@ MakeHomeResult MakeHome(platform::Files& files, const MakeHomeRequest& request,
 int MakeHomeCommand(const CommandLine& options, const std::string& current_directory,
                     std::ostream& out, std::ostream& err) {
   platform::LinuxFileSystem host;
-  const ShippedFiles shipped =
+  const std::variant<ShippedFiles, ShippedFilesError> read =
       ReadShippedFiles(host, DataDirectoryCandidates(RunningProgramPath()));
-  if (!shipped.error.empty()) {
-    err << "haggleport: " << shipped.error << '\n';
+  if (const auto* error = std::get_if<ShippedFilesError>(&read)) {
+    err << "haggleport: " << error->message << '\n';
     return 1;
   }
+  const ShippedFiles& shipped = std::get<ShippedFiles>(read);
   platform::Files files(host, options.drives, current_directory);
   const MakeHomeResult result = MakeHome(
       files, MakeHomeRequest{*options.make_home, options.sysop.value_or("")}, shipped.files);

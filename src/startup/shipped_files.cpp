@@ -56,8 +56,8 @@ std::string RunningProgramPath() {
   return path;
 }
 
-ShippedFiles ReadShippedFiles(platform::FileSystem& host,
-                              const std::vector<std::string>& candidates) {
+std::variant<ShippedFiles, ShippedFilesError> ReadShippedFiles(
+    platform::FileSystem& host, const std::vector<std::string>& candidates) {
   ShippedFiles shipped;
   std::string looked_in;
   for (const std::string& candidate : candidates) {
@@ -69,8 +69,8 @@ ShippedFiles ReadShippedFiles(platform::FileSystem& host,
     shipped.directory = candidate;
     std::vector<std::string> names;
     if (int error = host.ListDirectory(screens, names); error != 0) {
-      shipped.error = "cannot list the door's screens in " + screens + ": " + std::strerror(error);
-      return shipped;
+      return ShippedFilesError{"cannot list the door's screens in " + screens + ": " +
+                               std::strerror(error)};
     }
     std::sort(names.begin(), names.end());
     std::vector<std::string> paths;
@@ -78,25 +78,22 @@ ShippedFiles ReadShippedFiles(platform::FileSystem& host,
       if (IsScreenName(name)) paths.push_back(Under(screens, name));
     }
     if (paths.empty()) {
-      shipped.error = "no screen files (*.ANS) in " + screens;
-      return shipped;
+      return ShippedFilesError{"no screen files (*.ANS) in " + screens};
     }
     paths.push_back(Under(Under(candidate, kSamplesFolder), kAreaList));
     for (const std::string& path : paths) {
       ShippedFile file{std::filesystem::path(path).filename().string(), ""};
       const int error = host.ReadFile(path, file.bytes, kLongestShippedFile + 1);
       if (error != 0 || file.bytes.size() > kLongestShippedFile) {
-        shipped.error = "cannot read " + (error != 0 ? platform::ErrorFromErrno(error, path).what()
-                                                     : path + ": longer than any file shipped");
-        shipped.files.clear();
-        return shipped;
+        return ShippedFilesError{"cannot read " +
+                                 (error != 0 ? platform::ErrorFromErrno(error, path).what()
+                                             : path + ": longer than any file shipped")};
       }
       shipped.files.push_back(std::move(file));
     }
     return shipped;
   }
-  shipped.error = "cannot find the door's screens (looked in " + looked_in + ")";
-  return shipped;
+  return ShippedFilesError{"cannot find the door's screens (looked in " + looked_in + ")"};
 }
 
 }  // namespace hgp::startup

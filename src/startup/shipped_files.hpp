@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/files/file_system.hpp"
@@ -29,11 +30,15 @@ std::string RunningProgramPath();
 struct ShippedFiles {
   std::string directory;           // the data directory they came from
   std::vector<ShippedFile> files;  // the screens in name order, then the area list
-  std::string error;               // a sentence for the sysop when none could be read
+};
+
+// Why the shipped files could not be read: a sentence for the sysop.
+struct ShippedFilesError {
+  std::string message;
 };
 
 // Reads the shipped files from the first candidate that has a screens directory.
-ShippedFiles ReadShippedFiles(platform::FileSystem& host,
-                              const std::vector<std::string>& candidates);
+std::variant<ShippedFiles, ShippedFilesError> ReadShippedFiles(
+    platform::FileSystem& host, const std::vector<std::string>& candidates);
 
 }  // namespace hgp::startup

@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <string_view>
+#include <variant>
 
 #include "adverts/area_selection.hpp"
 #include "platform/files/line_reader.hpp"
@@ -125,8 +126,8 @@ void CheckRefusedDeleteLog(platform::Files& files, const HomeCheckRequest& reque
 }
 
 void CountHomeBytes(platform::Files& files, const HomeCheckRequest& request, HomeReport& report) {
-  std::string error;
-  if (const auto entries = ListHomeEntries(files, request.home, error)) {
+  const auto listed = ListHomeEntries(files, request.home);
+  if (const auto* entries = std::get_if<std::vector<HomeEntry>>(&listed)) {
     for (const HomeEntry& entry : *entries) {
       if (entry.kind == HomeEntry::Kind::kFile) report.bytes += entry.size;
     }

@@ -9,15 +9,11 @@
 
 namespace hgp::tools {
 
-std::optional<std::vector<HomeEntry>> ListHomeEntries(const platform::Files& files,
-                                                      std::string_view directory,
-                                                      std::string& error) {
+std::variant<std::vector<HomeEntry>, UnlistedDirectory> ListHomeEntries(
+    const platform::Files& files, std::string_view directory) {
   const std::string host = files.HostPath(directory);
   DIR* listing = ::opendir(host.c_str());
-  if (listing == nullptr) {
-    error = std::strerror(errno);
-    return std::nullopt;
-  }
+  if (listing == nullptr) return UnlistedDirectory{std::strerror(errno)};
   std::vector<HomeEntry> entries;
   for (;;) {
     errno = 0;
@@ -40,10 +36,7 @@ std::optional<std::vector<HomeEntry>> ListHomeEntries(const platform::Files& fil
   }
   const int listing_error = errno;
   ::closedir(listing);
-  if (listing_error != 0) {
-    error = std::strerror(listing_error);
-    return std::nullopt;
-  }
+  if (listing_error != 0) return UnlistedDirectory{std::strerror(listing_error)};
   return entries;
 }
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/files/files.hpp"
@@ -22,14 +22,17 @@ struct HomeEntry {
   std::time_t modified = 0;
 };
 
+// Why a directory could not be listed: the system's reason.
+struct UnlistedDirectory {
+  std::string reason;
+};
+
 // The entries of `directory` (a DOS-style path, resolved as the door resolves it), in no
-// particular order; an entry that goes while it is listed is left out. Nothing when the
-// directory cannot be listed, with the system's reason in `error`.
+// particular order; an entry that goes while it is listed is left out.
 // FIXME: the stores' own listing (non-regular entries and links reported) replaces this
 // once it is there.
-std::optional<std::vector<HomeEntry>> ListHomeEntries(const platform::Files& files,
-                                                      std::string_view directory,
-                                                      std::string& error);
+std::variant<std::vector<HomeEntry>, UnlistedDirectory> ListHomeEntries(
+    const platform::Files& files, std::string_view directory);
 
 // "a directory", "a symbolic link", "a FIFO, a device or a socket": what is in a
 // record's place, for a report.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <variant>
 
 namespace hgp::tools {
 
@@ -12,13 +13,13 @@ RecordDirectory<Record> ListRecords(const platform::Files& files, std::string di
                                     ReadName read_name) {
   RecordDirectory<Record> listing;
   listing.path = std::move(directory);
-  std::optional<std::vector<HomeEntry>> entries =
-      ListHomeEntries(files, listing.path, listing.listed);
-  if (!entries) {
-    if (listing.listed.empty()) listing.listed = "cannot be listed";
+  std::variant<std::vector<HomeEntry>, UnlistedDirectory> listed =
+      ListHomeEntries(files, listing.path);
+  if (const auto* unlisted = std::get_if<UnlistedDirectory>(&listed)) {
+    listing.listed = unlisted->reason.empty() ? "cannot be listed" : unlisted->reason;
     return listing;
   }
-  for (HomeEntry& entry : *entries) {
+  for (HomeEntry& entry : std::get<std::vector<HomeEntry>>(listed)) {
     if (auto name = read_name(entry.name)) {
       listing.records.push_back(Record{std::move(entry), *name});
     } else if (IsTemporaryName(entry.name)) {
