@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <variant>
 
 #include "platform/files/linux_file_system.hpp"
@@ -123,9 +124,10 @@ class HomeMaker {
 // An existing HGP-CONF.CFG must name the home it lies in, as a call reads it: a call
 // finds its files under line 1 (through the drive letters), so one naming another
 // directory sends every call there, or to Error Code 76 when it does not exist. What is
-// wrong and how to mend it; empty when the file names this home, or there is none yet.
-std::string ConfigNamingAnotherHome(platform::Files& files, const std::string& home,
-                                    const std::string& home_host, const std::string& door_path) {
+// wrong and how to mend it; nothing when the file names this home, or there is none yet.
+std::optional<std::string> ConfigNamingAnotherHome(platform::Files& files, const std::string& home,
+                                                   const std::string& home_host,
+                                                   const std::string& door_path) {
   const std::string config_path = home + "\\" + std::string(kConfigFile);
   const platform::EntryInfo config = files.Stat(config_path);
   if (config.kind != platform::EntryKind::kFile || config.size == 0) return {};
@@ -194,9 +196,9 @@ MakeHomeResult MakeHome(platform::Files& files, const MakeHomeRequest& request,
   }
   result.door_path = platform::UpperCase(home);
   result.home = files.HostPath(home);
-  if (std::string problem = ConfigNamingAnotherHome(files, home, result.home, result.door_path);
-      !problem.empty()) {
-    maker.Fail(std::move(problem));
+  if (std::optional<std::string> problem =
+          ConfigNamingAnotherHome(files, home, result.home, result.door_path)) {
+    maker.Fail(std::move(*problem));
     return result;
   }
 
