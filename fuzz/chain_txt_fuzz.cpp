@@ -25,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reading == nullptr) return 0;
   fuzzing::RunStart(kTarget, *reading);
   const int64_t seconds = platform::ReadKitNumber(fuzzing::LineOf(bytes, 16));
-  const int64_t minutes = std::stoll(reading->caller.minutes_left);
+  const int64_t minutes = std::stoll(reading->caller.MinutesLeft);
   if (minutes * 60 > seconds || (minutes + 1) * 60 <= seconds) {
     fuzzing::Fail(kTarget, "the minutes are not the seconds rounded down");
   }
   const bool local = platform::ReadKitNumber(fuzzing::LineOf(bytes, 15)) == 0;
-  if (local != (reading->caller.port_text == "0")) {
+  if (local != (reading->caller.PortText == "0")) {
     fuzzing::Fail(kTarget, "a local call that is not port 0, or a remote one that is");
   }
   return 0;

@@ -22,7 +22,7 @@ void CheckLine(std::string_view bytes, const startup::DropFileReading& reading) 
   // A DOOR.SYS numbered for node 32: its first line is a COM port.
   const bool door_sys =
       platform::UpperCase(platform::TrimBlanks(fuzzing::LineOf(bytes, 1))).starts_with("COM");
-  if (door_sys != (reading.caller.drop_file_kind == call::DropFileFormat::kDoorSys)) {
+  if (door_sys != (reading.caller.DropFileKind == call::DropFileFormat::kDoorSys)) {
     fuzzing::Fail(kTarget, "a COM port on line 1 and the kind read disagree");
   }
   if (door_sys) return;

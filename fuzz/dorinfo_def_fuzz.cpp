@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string first(platform::TrimBlanks(fuzzing::LineOf(bytes, 7)));
   const std::string last(platform::TrimBlanks(fuzzing::LineOf(bytes, 8)));
   const std::string name = last.empty() ? first : first + " " + last;
-  if (reading->caller.caller_name != doorkit::ProperName(platform::TrimBlanks(name))) {
+  if (reading->caller.CallerName != doorkit::ProperName(platform::TrimBlanks(name))) {
     fuzzing::Fail(kTarget, "the name is not lines 7 and 8");
   }
-  if (reading->caller.alias != reading->caller.caller_name) {
+  if (reading->caller.Alias != reading->caller.CallerName) {
     fuzzing::Fail(kTarget, "an alias from a file that has none");
   }
   if (reading->door32_line || reading->named_line) fuzzing::Fail(kTarget, "a line from nowhere");

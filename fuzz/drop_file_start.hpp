@@ -64,9 +64,9 @@ inline std::string LineOf(std::string_view bytes, size_t number) {
 // fuzz target in what it reports.
 inline void RunStart(const char* target, const startup::DropFileReading& reading) {
   call::CallerRecord caller = reading.caller;
-  if (caller.alias.empty()) Fail(target, "a caller without an alias");
-  for (const std::string* field : {&caller.caller_name, &caller.alias, &caller.port_text,
-                                   &caller.baud_text, &caller.minutes_left}) {
+  if (caller.Alias.empty()) Fail(target, "a caller without an alias");
+  for (const std::string* field : {&caller.CallerName, &caller.Alias, &caller.PortText,
+                                   &caller.BaudText, &caller.MinutesLeft}) {
     if (field->find('\n') != std::string::npos) Fail(target, "a line break inside a field");
   }
 
@@ -79,10 +79,10 @@ inline void RunStart(const char* target, const startup::DropFileReading& reading
     return;
   }
   const startup::LineChoice& choice = std::get<startup::LineChoice>(chosen);
-  caller.port_text = choice.port_text;
+  caller.PortText = choice.port_text;
   const doorkit::DoorMessages messages = startup::BuildDoorMessages(startup::KitFactsOf(caller), 0);
   const doorkit::DoorSettings settings = startup::BuildDoorSettings();
-  const int64_t limit = int64_t{doorkit::KitMinutes(caller.minutes_left)} * 60;
+  const int64_t limit = int64_t{doorkit::KitMinutes(caller.MinutesLeft)} * 60;
   if (limit > int64_t{doorkit::kMostCallMinutes} * 60 ||
       limit < -int64_t{doorkit::kMostCallMinutes} * 60) {
     Fail(target, "minutes outside the kit's range");

@@ -41,7 +41,7 @@ call::NextScreen DeleteFromBrowseScreen(call::DoorCall& call, const call::Delete
   // Blanks count here: the alias and line 3 as they stand, case aside. What decides is the
   // advert as it is now, which must be the one shown: another node may have deleted it
   // since, and another advert may have its number by now.
-  if (call.caller.sysop_mode || platform::SameIgnoringCase(call.caller.alias, PosterOf(on.shown))) {
+  if (call.caller.SysopMode || platform::SameIgnoringCase(call.caller.Alias, PosterOf(on.shown))) {
     if (store.Remove(shown) != Removal::kRemoved) {
       SayNotFound(kit);
       return on.browse;
@@ -91,8 +91,8 @@ call::NextScreen DeleteByNumberScreen(call::DoorCall& call) {
   }
   // Here blanks around either name do not count.
   const std::string owner = platform::UpperCase(platform::TrimBlanks(PosterOf(advert->bytes)));
-  const bool allowed = call.caller.sysop_mode ||
-                       owner == platform::UpperCase(platform::TrimBlanks(call.caller.alias));
+  const bool allowed = call.caller.SysopMode ||
+                       owner == platform::UpperCase(platform::TrimBlanks(call.caller.Alias));
   // The file's part is done before anything is shown: a print can end the call.
   if (allowed) {
     // Gone or another advert since it was read a moment ago: not the one judged.

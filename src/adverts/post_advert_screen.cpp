@@ -84,8 +84,8 @@ call::NextScreen PostAdvertScreen(call::DoorCall& call) {
   if (description.empty()) return call::MainMenu{};
 
   const AdvertRecord advert{platform::DateText(call.wall_clock.Now()),
-                            platform::UpperCase(call.caller.alias),
-                            call.caller.caller_number,
+                            platform::UpperCase(call.caller.Alias),
+                            call.caller.CallerNumber,
                             item,
                             "$" + price,
                             std::move(description)};

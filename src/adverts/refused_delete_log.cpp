@@ -12,7 +12,7 @@ void LogRefusedDelete(call::DoorCall& call) {
   // caller has what was printed so far meanwhile.
   call.kit.FlushOutput();
   const std::string log = call.door_path + "\\!BADPASS.LOG";
-  if (!call.files.AppendLine(log, RefusedDeleteLine(call.caller.caller_name, call.wall_clock.Now()),
+  if (!call.files.AppendLine(log, RefusedDeleteLine(call.caller.CallerName, call.wall_clock.Now()),
                              kLogLockWait)) {
     call.kit.CheckCall();  // the hang-up or the stop that ended the wait ends the call
     throw platform::DoorError(platform::kPathFileAccessError,

@@ -48,7 +48,7 @@ call::NextScreen MainMenu(call::DoorCall& call) {
     kit.SetColour(PcColour::kLightGreen, PcColour::kBlue);
     kit.CursorTo(8, 37);
     kit.PrintText(std::string(call::kVersionText) + ".");
-    if (call.caller.sysop_mode) {
+    if (call.caller.SysopMode) {
       kit.SetColour(PcColour::kLightGreen, PcColour::kBlack);
       kit.CursorTo(20, 1);
       kit.PrintText("Note: Haggleport Is Operating In SysOp Mode.");

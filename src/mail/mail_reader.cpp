@@ -28,7 +28,7 @@ void ShowOpening(doorkit::DoorKit& kit, call::MailScanOpening opening) {
 void ShowMessage(call::DoorCall& call, const MailMessage& message) {
   doorkit::DoorKit& kit = call.kit;
   call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-MSG2.ANS");
-  call::ShowStoredField(kit, "To.....: ", doorkit::ProperName(call.caller.caller_name));
+  call::ShowStoredField(kit, "To.....: ", doorkit::ProperName(call.caller.CallerName));
   call::ShowStoredField(kit, "From...: ", message.sender);
   call::ShowStoredField(kit, "About..: ", message.subject);
   call::ShowScreenFile(kit, call.files, call.door_path + "\\HGP-LINE.ANS");
@@ -68,10 +68,10 @@ call::NextScreen EndOfMailbox(doorkit::DoorKit& kit) {
 call::NextScreen ReadMailScreen(call::DoorCall& call, const call::ReadMail& read) {
   doorkit::DoorKit& kit = call.kit;
   ShowOpening(kit, read.opening);
-  const std::optional<Mailbox> mailbox = Mailbox::Of(call.caller.caller_number);
+  const std::optional<Mailbox> mailbox = Mailbox::Of(call.caller.CallerNumber);
   if (!mailbox) {
-    call.tell_sysop("caller number \"" + call.caller.caller_number + "\" of " +
-                    call.caller.caller_name + " is not one to five digits: no mailbox to read");
+    call.tell_sysop("caller number \"" + call.caller.CallerNumber + "\" of " +
+                    call.caller.CallerName + " is not one to five digits: no mailbox to read");
     return EndOfMailbox(kit);
   }
   MailStore store(call.files, call.door_path, call::TellOfStrayEntries(call, "a message"));

@@ -49,7 +49,7 @@ call::NextScreen WriteMessageScreen(call::DoorCall& call, const call::WriteMessa
   // only a caller number may become part of a file name.
   const std::optional<Mailbox> recipient = Mailbox::Of(write.recipient);
   if (!recipient) {
-    call.tell_sysop("an answer from " + call.caller.caller_name + " was refused: \"" +
+    call.tell_sysop("an answer from " + call.caller.CallerName + " was refused: \"" +
                     write.recipient + "\" is not a caller number");
     kit.PrintLine("");
     kit.PrintLine(kCannotBeReachedText);
@@ -63,8 +63,8 @@ call::NextScreen WriteMessageScreen(call::DoorCall& call, const call::WriteMessa
   message.text = AskForText(kit);
   if (message.text[0].empty()) return call::MainMenu{};
 
-  message.sender_number = call.caller.caller_number;
-  message.sender = doorkit::ProperName(call.caller.alias);
+  message.sender_number = call.caller.CallerNumber;
+  message.sender = doorkit::ProperName(call.caller.Alias);
   message.subject = write.kind == call::MessageKind::kAdvertReply
                         ? doorkit::ProperName(write.subject_source)
                         : write.subject_source;
@@ -72,7 +72,7 @@ call::NextScreen WriteMessageScreen(call::DoorCall& call, const call::WriteMessa
   store.Deliver(*recipient, message);
   call::NextScreen back = GoingBack(write);
   // The message answered leaves the caller's mailbox now the answer is saved.
-  const std::optional<Mailbox> own = Mailbox::Of(call.caller.caller_number);
+  const std::optional<Mailbox> own = Mailbox::Of(call.caller.CallerNumber);
   if (write.answered && own) {
     const call::AnsweredMessage& answered = *write.answered;
     store.Remove(*own, {answered.number, answered.file, answered.shown, {}});

@@ -25,7 +25,7 @@ std::optional<std::string> RegisterCaller(call::DoorCall& call) {
     throw platform::DoorError(platform::kPathFileAccessError,
                               std::string(kRegistryFile) + ": the wait for its lock was cut short");
   }
-  RegistryScan scan(call.caller.caller_name);
+  RegistryScan scan(call.caller.CallerName);
   call.files.ReadInPieces(kRegistryFile, kRegistryLimit,
                           [&scan](std::string_view piece) { scan.Feed(piece); });
   scan.Finish(append.path());  // a name without a number line fails with 62
@@ -37,7 +37,7 @@ std::optional<std::string> RegisterCaller(call::DoorCall& call) {
     // A hand-edited registry may lack the ending of its last line; without one the new
     // name would run into that number and neither pair could be read back.
     std::string pair = scan.ends_its_line() ? "" : "\r\n";
-    pair += call.caller.caller_name + "\r\n" + *number + "\r\n";
+    pair += call.caller.CallerName + "\r\n" + *number + "\r\n";
     // One write, so no other node's pair lands inside this one; and when the disk takes
     // only part of it, the part is taken back: a name without its number would end every
     // later call with 62, half a number would give later callers numbers twice.
@@ -54,8 +54,8 @@ std::optional<std::string> RegisterCaller(call::DoorCall& call) {
     }
   }
   append.Close();
-  call.caller.caller_number = PadCallerNumber(*number);
-  return call.caller.caller_number;
+  call.caller.CallerNumber = PadCallerNumber(*number);
+  return call.caller.CallerNumber;
 }
 
 std::optional<call::NextScreen> CheckLockOut(call::DoorCall& call) {
@@ -63,10 +63,10 @@ std::optional<call::NextScreen> CheckLockOut(call::DoorCall& call) {
       call::ReadIfPresent(call.files, kLockOutFile, kLockOutLimit);
   if (!file) return std::nullopt;
   platform::LineReader list(file->bytes, platform::LineBreaks::kCrLfOrLf, file->host);
-  const std::string name = platform::UpperCase(call.caller.caller_name);
+  const std::string name = platform::UpperCase(call.caller.CallerName);
   while (!list.AtEnd()) {
     const std::string entry = platform::UpperCase(list.ReadLine());
-    if (entry == call.caller.caller_number || entry == name) {
+    if (entry == call.caller.CallerNumber || entry == name) {
       call.kit.PrintLine("You are not allowed in this door.");
       call.kit.Pause(2);
       return call::Exit{};

@@ -28,7 +28,7 @@ inline constexpr platform::ReadLimit kLockOutLimit{1 << 20, platform::ReadLimit:
 // A caller number as it is shown and matched: at least three digits (7 is 007).
 std::string PadCallerNumber(std::string number);
 
-// Finds the caller in the registry or adds them, and sets caller_number. Holds an
+// Finds the caller in the registry or adds them, and sets CallerNumber. Holds an
 // advisory lock on the registry meanwhile, so two nodes never hand out one number.
 // Empty when the caller is new and the registry is full; nothing is added then. A pair
 // the disk cannot take is taken back before the failure goes on: the registry always

@@ -52,8 +52,8 @@ void ReadDoorConfig(call::DoorCall& call, const call::ProbedFile& file) {
   platform::LineReader config(file.bytes, platform::LineBreaks::kCrLfOrLf, file.host);
   call.door_path = config.ReadLine();
   call.sysop_name = config.ReadLine();
-  call.caller.sysop_mode =
-      platform::UpperCase(call.caller.caller_name) == platform::UpperCase(call.sysop_name);
+  call.caller.SysopMode =
+      platform::UpperCase(call.caller.CallerName) == platform::UpperCase(call.sysop_name);
 }
 
 call::NextScreen FirstRunSetup(call::DoorCall& call) {

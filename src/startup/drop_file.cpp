@@ -42,52 +42,52 @@ std::string_view LineOf(const Lines& lines, size_t number) {
 }
 
 constexpr FieldFromLine kDoorSysFields[] = {
-    {&call::CallerRecord::port_text, 1, Take::kFourthCharacter},
-    {&call::CallerRecord::baud_text, 2, Take::kWithBaudSuffix},
-    {&call::CallerRecord::caller_name, 10, Take::kWhole},
-    {&call::CallerRecord::security_level, 15, Take::kWhole},
-    {&call::CallerRecord::minutes_left, 19, Take::kWhole},
-    {&call::CallerRecord::alias, 36, Take::kWhole},
+    {&call::CallerRecord::PortText, 1, Take::kFourthCharacter},
+    {&call::CallerRecord::BaudText, 2, Take::kWithBaudSuffix},
+    {&call::CallerRecord::CallerName, 10, Take::kWhole},
+    {&call::CallerRecord::SecurityLevel, 15, Take::kWhole},
+    {&call::CallerRecord::MinutesLeft, 19, Take::kWhole},
+    {&call::CallerRecord::Alias, 36, Take::kWhole},
 };
 
 constexpr FieldFromLine kEzydropFields[] = {
-    {&call::CallerRecord::port_text, 1, Take::kWhole},
-    {&call::CallerRecord::baud_text, 3, Take::kWhole},
-    {&call::CallerRecord::caller_name, 4, Take::kWhole},
-    {&call::CallerRecord::security_level, 7, Take::kWhole},
-    {&call::CallerRecord::minutes_left, 8, Take::kWhole},
-    {&call::CallerRecord::alias, 11, Take::kWhole},
+    {&call::CallerRecord::PortText, 1, Take::kWhole},
+    {&call::CallerRecord::BaudText, 3, Take::kWhole},
+    {&call::CallerRecord::CallerName, 4, Take::kWhole},
+    {&call::CallerRecord::SecurityLevel, 7, Take::kWhole},
+    {&call::CallerRecord::MinutesLeft, 8, Take::kWhole},
+    {&call::CallerRecord::Alias, 11, Take::kWhole},
 };
 
 // The Door32 revision 1 layout, as Mystic, Synchronet, ENiGMA and WWIV write it: comm
 // type, handle, baud rate, BBS name, user number, real name, alias, security level,
 // minutes left, emulation, node.
 constexpr FieldFromLine kDoor32Fields[] = {
-    {&call::CallerRecord::baud_text, 3, Take::kWithBaudSuffix},
-    {&call::CallerRecord::caller_name, 6, Take::kWhole},
-    {&call::CallerRecord::alias, 7, Take::kWhole},
-    {&call::CallerRecord::security_level, 8, Take::kWhole},
-    {&call::CallerRecord::minutes_left, 9, Take::kWhole},
+    {&call::CallerRecord::BaudText, 3, Take::kWithBaudSuffix},
+    {&call::CallerRecord::CallerName, 6, Take::kWhole},
+    {&call::CallerRecord::Alias, 7, Take::kWhole},
+    {&call::CallerRecord::SecurityLevel, 8, Take::kWhole},
+    {&call::CallerRecord::MinutesLeft, 9, Take::kWhole},
 };
 
 // RBBS's DORINFOx.DEF: BBS name, the sysop's first and last names, the port, the speed
 // line, the network, the caller's first and last names (lines 7 and 8, joined below),
 // location, graphics, security level, minutes left, and an optional FOSSIL flag.
 constexpr FieldFromLine kDorinfoFields[] = {
-    {&call::CallerRecord::port_text, 4, Take::kAfterCom},
-    {&call::CallerRecord::baud_text, 5, Take::kWhole},
-    {&call::CallerRecord::security_level, 11, Take::kWhole},
-    {&call::CallerRecord::minutes_left, 12, Take::kWhole},
+    {&call::CallerRecord::PortText, 4, Take::kAfterCom},
+    {&call::CallerRecord::BaudText, 5, Take::kWhole},
+    {&call::CallerRecord::SecurityLevel, 11, Take::kWhole},
+    {&call::CallerRecord::MinutesLeft, 12, Take::kWhole},
 };
 
 // WWIV's CHAIN.TXT: user number, alias, real name, ... security level (11), ... the
 // remote flag (15) and the seconds left (16), ... the caller's speed (20) and the com
 // port (21), then the system's own lines.
 constexpr FieldFromLine kChainFields[] = {
-    {&call::CallerRecord::alias, 2, Take::kWhole},
-    {&call::CallerRecord::caller_name, 3, Take::kWhole},
-    {&call::CallerRecord::security_level, 11, Take::kWhole},
-    {&call::CallerRecord::baud_text, 20, Take::kWithBaudSuffix},
+    {&call::CallerRecord::Alias, 2, Take::kWhole},
+    {&call::CallerRecord::CallerName, 3, Take::kWhole},
+    {&call::CallerRecord::SecurityLevel, 11, Take::kWhole},
+    {&call::CallerRecord::BaudText, 20, Take::kWithBaudSuffix},
 };
 
 // The short DOOR.SYS ends at line 31: a file that stops before the alias line, or whose
@@ -97,7 +97,7 @@ constexpr size_t kAliasLine = 36;
 
 void FinishDoorSys(const Lines& lines, DropFileReading& reading) {
   if (lines.size() < kAliasLine || LineOf(lines, kAliasLine).starts_with(';')) {
-    reading.caller.alias.clear();
+    reading.caller.Alias.clear();
   }
   reading.named_line = LineNamedByPortLine(LineOf(lines, 1));
 }
@@ -112,7 +112,7 @@ void FinishDoor32(const Lines& lines, DropFileReading& reading) {
   line.telnet_done_by_board = board.starts_with("SYNCHRONET");
   // The kit makes a call local when its port is 0, so a local call is port 0 and any
   // line the door carries the call on is port 1.
-  reading.caller.port_text = line.comm_type == 0 ? "0" : "1";
+  reading.caller.PortText = line.comm_type == 0 ? "0" : "1";
   reading.door32_line = line;
 }
 
@@ -121,9 +121,9 @@ void FinishDorinfo(const Lines& lines, DropFileReading& reading) {
   // write the alias as the name).
   const std::string_view first = platform::TrimBlanks(LineOf(lines, 7));
   const std::string_view last = platform::TrimBlanks(LineOf(lines, 8));
-  reading.caller.caller_name = std::string(first);
-  if (!last.empty()) reading.caller.caller_name += " " + std::string(last);
-  reading.caller.alias.clear();
+  reading.caller.CallerName = std::string(first);
+  if (!last.empty()) reading.caller.CallerName += " " + std::string(last);
+  reading.caller.Alias.clear();
 }
 
 constexpr size_t kRemoteLine = 15;
@@ -135,13 +135,13 @@ void FinishChain(const Lines& lines, DropFileReading& reading) {
   // and a minute begun is not given.
   const int64_t seconds = platform::ReadKitNumber(LineOf(lines, kSecondsLine));
   const int64_t minutes = seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60);
-  reading.caller.minutes_left = std::to_string(minutes);
+  reading.caller.MinutesLeft = std::to_string(minutes);
   // The remote flag tells a local call; the com port line of a telnet board may be 0.
   const std::string_view port = platform::TrimBlanks(LineOf(lines, kComPortLine));
   if (platform::ReadKitNumber(LineOf(lines, kRemoteLine)) == 0) {
-    reading.caller.port_text = "0";
+    reading.caller.PortText = "0";
   } else {
-    reading.caller.port_text = platform::ReadKitNumber(port) > 0 ? std::string(port) : "1";
+    reading.caller.PortText = platform::ReadKitNumber(port) > 0 ? std::string(port) : "1";
   }
 }
 
@@ -185,16 +185,16 @@ std::string Taken(std::string_view line, Take take) {
 
 call::CallerRecord LocalDefaults() {
   call::CallerRecord caller;
-  caller.drop_file_path = "No file Name";
-  caller.drop_file_kind = call::DropFileFormat::kNone;
-  caller.caller_name = "Unknown Name";
-  caller.alias = "Unknown Alias";
-  caller.port_text = "0";
-  caller.baud_text = "0 BAUD,N,8,1";
-  caller.minutes_left = "180";
-  caller.security_level = "65535";
-  caller.emulation_text = "1";
-  caller.location = "Nowhere";
+  caller.DropFilePath = "No file Name";
+  caller.DropFileKind = call::DropFileFormat::kNone;
+  caller.CallerName = "Unknown Name";
+  caller.Alias = "Unknown Alias";
+  caller.PortText = "0";
+  caller.BaudText = "0 BAUD,N,8,1";
+  caller.MinutesLeft = "180";
+  caller.SecurityLevel = "65535";
+  caller.EmulationText = "1";
+  caller.Location = "Nowhere";
   return caller;
 }
 
@@ -327,19 +327,19 @@ DropFileResult ReadDropFile(std::string_view tail, const KindAtPath& kind_at,
 
   DropFileReading reading;
   call::CallerRecord& caller = reading.caller;
-  caller.drop_file_path = path;
-  caller.drop_file_kind = format;
+  caller.DropFilePath = path;
+  caller.DropFileKind = format;
   for (const FieldFromLine& field : layout.fields) {
     caller.*field.field = Taken(LineOf(lines, static_cast<size_t>(field.line)), field.take);
   }
   layout.finish(lines, reading);
-  caller.emulation_text = "1";
-  caller.location.clear();
-  caller.caller_name = doorkit::ProperName(platform::TrimBlanks(caller.caller_name));
+  caller.EmulationText = "1";
+  caller.Location.clear();
+  caller.CallerName = doorkit::ProperName(platform::TrimBlanks(caller.CallerName));
   // Adverts, and the right to delete them, hang on the alias: a blank one would make
   // every caller without an alias the owner of every such advert.
-  if (platform::IsBlank(caller.alias)) caller.alias = caller.caller_name;
-  if (caller.alias.empty()) {
+  if (platform::IsBlank(caller.Alias)) caller.Alias = caller.CallerName;
+  if (caller.Alias.empty()) {
     return failure(DropFileError::Reason::kNoCallerName,
                    "neither the name line nor the alias line names the caller");
   }

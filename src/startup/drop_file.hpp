@@ -38,7 +38,7 @@ struct DropFileError {
     kTooShort,       // the file ends before the line with the minutes left
     kNoCallerName,   // neither the name line nor the alias line names anybody
   };
-  std::string path;     // drop_file_path: upper-cased, as the error screen shows it
+  std::string path;     // DropFilePath: upper-cased, as the error screen shows it
   std::string written;  // the path as the sysop wrote it, for the system log
   Reason reason = Reason::kNotFound;
   std::string detail;  // for the sysop: what was found, in a few words
@@ -65,7 +65,7 @@ struct DropFileReading {
 
 using DropFileResult = std::variant<DropFileReading, DropFileError>;
 
-// The record's drop_file_path from the tail: leading blanks skipped, a to z upper-cased, trailing
+// DropFilePath from the tail: leading blanks skipped, a to z upper-cased, trailing
 // blanks kept.
 std::string DropFilePathFromTail(std::string_view tail);
 

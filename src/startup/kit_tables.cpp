@@ -22,12 +22,12 @@ std::string KitBanner(std::string_view emulation_label, std::string_view multita
 
 KitCallerFacts KitFactsOf(const call::CallerRecord& caller) {
   KitCallerFacts facts;
-  facts.caller_name = caller.caller_name;
-  facts.location = caller.location;
-  facts.baud_text = caller.baud_text;
-  facts.port_text = caller.port_text;
-  facts.emulation_text = caller.emulation_text;
-  facts.minutes_left = caller.minutes_left;
+  facts.caller_name = caller.CallerName;
+  facts.location = caller.Location;
+  facts.baud_text = caller.BaudText;
+  facts.port_text = caller.PortText;
+  facts.emulation_text = caller.EmulationText;
+  facts.minutes_left = caller.MinutesLeft;
   return facts;
 }
 

@@ -109,7 +109,7 @@ std::variant<LineChoice, LineChoiceError> ChooseCallLine(
     const std::optional<serial::LineSpec>& explicit_line, const DropFileReading& reading,
     serial::HandleProbe probe) {
   if (explicit_line || !reading.door32_line) {
-    return ChooseLine(explicit_line, reading.named_line, reading.caller.port_text);
+    return ChooseLine(explicit_line, reading.named_line, reading.caller.PortText);
   }
   return LineOfDoor32(*reading.door32_line, probe);
 }

@@ -111,8 +111,8 @@ monitor::SocketSetting MonitorSocketOf(const startup::CommandLine& options) {
 // The directory of the call's drop file, which tells the nodes of a board apart; the
 // door's own directory for a call without one.
 std::string NodeDirectory(const platform::Files& files, const call::CallerRecord& caller) {
-  if (caller.drop_file_kind == call::DropFileFormat::kNone) return files.CurrentDirectory();
-  const std::string path = files.HostPath(caller.drop_file_path);
+  if (caller.DropFileKind == call::DropFileFormat::kNone) return files.CurrentDirectory();
+  const std::string path = files.HostPath(caller.DropFilePath);
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return files.CurrentDirectory();
   return slash == 0 ? "/" : path.substr(0, slash);
@@ -178,7 +178,7 @@ int RunDoor(const startup::CommandLine& options,
   }
   startup::DropFileReading& read = std::get<startup::DropFileReading>(reading);
   call::CallerRecord& caller = read.caller;
-  if (caller.drop_file_kind == call::DropFileFormat::kNone &&
+  if (caller.DropFileKind == call::DropFileFormat::kNone &&
       !startup::LocalCallWithoutDropFile(explicit_line, isatty(STDIN_FILENO) == 1)) {
     RefuseWithoutDropFile(explicit_line, sysop);
     return 0;
@@ -190,7 +190,7 @@ int RunDoor(const startup::CommandLine& options,
     return 0;
   }
   const startup::LineChoice& choice = std::get<startup::LineChoice>(chosen);
-  caller.port_text = choice.port_text;
+  caller.PortText = choice.port_text;
   sysop.caller_may_be_on_stdio =
       choice.port_text != "0" && choice.line.kind == serial::LineSpec::Kind::kStdio;
 
@@ -248,7 +248,7 @@ int RunDoor(const startup::CommandLine& options,
         screen, {MonitorSocketOf(options),
                  NodeDirectory(files, caller),
                  [&](monitor::CallInfo& info) {
-                   info.caller_name = caller.caller_name;
+                   info.caller_name = caller.CallerName;
                    info.seconds_left = facts.seconds_left;
                  },
                  [&](const std::string& note) { sysop.report.Error(note); },

@@ -45,7 +45,7 @@ call::NextScreen FirstScreen(call::DoorCall& call) {
   if (!RegisterCaller(call)) {
     call.tell_sysop(std::string(kRegistryFile) + " is full (caller number " +
                     std::to_string(kHighestCallerNumber) + " is given): new caller " +
-                    call.caller.caller_name + " was turned away");
+                    call.caller.CallerName + " was turned away");
     call.kit.PrintLine(kRegistryFullText);
     call.kit.Pause(2);
     return call::Exit{};
@@ -59,7 +59,7 @@ call::NextScreen FirstScreen(call::DoorCall& call) {
 [[noreturn]] void Fatal(call::DoorCall& call, int number, std::string_view reason) {
   call.tell_sysop("fatal error " + std::to_string(number) + " (" +
                   std::string(platform::ErrorNumberName(number)) + ") in the call of " +
-                  call.caller.caller_name + ": " + std::string(reason));
+                  call.caller.CallerName + ": " + std::string(reason));
   hub::FatalErrorScreen(call, number);
 }
 

@@ -61,7 +61,7 @@ TEST(DeleteFromBrowse, ThePosterInAnyCaseDeletesAndTheBrowseGoesOn) {
 
 TEST(DeleteFromBrowse, TheSysopDeletesAnotherCallersAdvertAndNothingIsLogged) {
   ScreenRig rig("John Smith");
-  rig.caller.sysop_mode = true;
+  rig.caller.SysopMode = true;
   EXPECT_EQ(DeleteOnScreen(rig, "JANE DOE"), NextScreen(kBrowse));
   EXPECT_FALSE(rig.home.Has("ADDS/_001_003.ADD"));
   EXPECT_EQ(rig.sent(), "\r\nAdvert Deleted!\r\n");
@@ -106,7 +106,7 @@ TEST(DeleteFromBrowse, AnAdvertGoneOrReplacedSinceItWasShownIsNotFound) {
   for (const Case& c : cases) {
     const std::string what = std::string(c.caller) + (c.now.empty() ? ", gone" : ", replaced");
     ScreenRig rig(c.caller);
-    rig.caller.sysop_mode = c.sysop;
+    rig.caller.SysopMode = c.sysop;
     EXPECT_EQ(DeleteOnScreen(rig, "JANE DOE", c.now), NextScreen(kBrowse)) << what;
     EXPECT_EQ(rig.sent(), "\r\nThat Advert Was Not Found.\r\n") << what;
     EXPECT_NEAR(rig.SecondsAfter("Not Found.\r\n"), 4.0, 0.1) << what;
@@ -198,7 +198,7 @@ TEST(DeleteByNumber, ARefusalNeitherClearsNorBeepsWaitsTwoSecondsAndLogs) {
 
 TEST(DeleteByNumber, TheSysopDeletesAnyAdvertAndLogsNothing) {
   ScreenRig rig("John Smith");
-  rig.caller.sysop_mode = true;
+  rig.caller.SysopMode = true;
   rig.home.Add("ADDS/_002_004.ADD", AdvertBy("JOHN ROE"));
   EXPECT_EQ(DeleteByNumber(rig, "4").after_question, Answered("4") + "\r\n\r\nAdvert Deleted!\r\n");
   EXPECT_FALSE(rig.home.Has("ADDS/_002_004.ADD"));
@@ -212,7 +212,7 @@ TEST(DeleteByNumber, AFileTooShortToNameItsPosterIsTheSysopsAloneToDelete) {
   EXPECT_TRUE(caller.home.Has("ADDS/_002_004.ADD"));
 
   ScreenRig sysop("John Smith");
-  sysop.caller.sysop_mode = true;
+  sysop.caller.SysopMode = true;
   sysop.home.Add("ADDS/_002_004.ADD", "05-01-2024\r\n4\r\n");
   EXPECT_THAT(DeleteByNumber(sysop, "4").after_question, EndsWith("Advert Deleted!\r\n"));
   EXPECT_FALSE(sysop.home.Has("ADDS/_002_004.ADD"));

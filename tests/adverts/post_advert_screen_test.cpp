@@ -46,7 +46,7 @@ std::vector<std::string> AddsNames(ScreenRig& rig) {
 
 TEST(PostAdvert, WritesTheAdvertUnderTheAreasNextNumberAndSaysSo) {
   ScreenRig rig("jane Doe");
-  rig.caller.caller_number = "042";
+  rig.caller.CallerNumber = "042";
   rig.wall_clock.now = {2031, 1, 2, 9, 5, 0};
   rig.home.Add("ADDS/_002_001.ADD", "x\r\n");
   rig.home.Add("ADDS/_002_002.ADD", "x\r\n");

@@ -29,7 +29,7 @@ struct MenuVisit {
 
 MenuVisit VisitMenu(ScreenRig& rig, bool sysop, bool* quiet = nullptr) {
   rig.start_directory = "/srv";  // the menu makes DoorPath the current directory
-  rig.caller.sysop_mode = sysop;
+  rig.caller.SysopMode = sysop;
   rig.quiet_menu = quiet ? *quiet : false;
   MenuVisit visit;
   visit.next = rig.Run(MainMenu).value_or(call::Exit{});

@@ -121,7 +121,7 @@ TEST(MailReader, AfterAnAnswerGoesOnWithNoScanningLine) {
 
 TEST(MailReader, ACallerNumberThatIsNoNumberReadsAsAnEmptyMailbox) {
   ScreenRig rig;
-  rig.caller.caller_number = "..\\001";
+  rig.caller.CallerNumber = "..\\001";
   rig.home.Add("0011.MSG", MessageFile("002", "Ann Other", "Brass Bell", {"Still?"}));
   rig.Types("\r");
   EXPECT_EQ(rig.Run(kFromTheStart), NextScreen(call::MainMenu{}));

@@ -54,7 +54,7 @@ WriteMessage ReplyToMail(std::string sender, std::string subject, int number = 3
 
 TEST(MessageWriter, AsksForTheTextSavesItAndGoesBackToTheBrowseSayingNothing) {
   WriterRig rig;
-  rig.caller.alias = "jANE o'DOE";
+  rig.caller.Alias = "jANE o'DOE";
   rig.Types("Is it still for sale?\r").Types("\r");
   EXPECT_EQ(Write(rig, WriteMessage::ReplyToAdvert("005", "sofa, LARGE", kBrowse)),
             NextScreen(kBrowse));

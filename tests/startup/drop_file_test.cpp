@@ -143,17 +143,17 @@ TEST(DropFile, ReadsTheRealDropFilesOfBoards) {
     disk.files[DropFilePathFromTail(c.tail)] = SplitLines(bytes);
     const DropFileResult result = disk.ReadDropFile(c.tail);
     const call::CallerRecord& caller = CallerOf(result);
-    EXPECT_EQ(caller.drop_file_kind, c.kind);
-    EXPECT_EQ(caller.port_text, c.port);
-    EXPECT_EQ(caller.baud_text, c.baud);
-    EXPECT_EQ(caller.caller_name, c.name);
-    EXPECT_EQ(caller.alias, c.alias);
-    EXPECT_EQ(caller.security_level, c.security);
-    EXPECT_EQ(caller.minutes_left, c.minutes);
-    EXPECT_EQ(caller.emulation_text, "1");
-    EXPECT_EQ(caller.location, "");
-    EXPECT_EQ(caller.caller_number, "");
-    EXPECT_FALSE(caller.sysop_mode);
+    EXPECT_EQ(caller.DropFileKind, c.kind);
+    EXPECT_EQ(caller.PortText, c.port);
+    EXPECT_EQ(caller.BaudText, c.baud);
+    EXPECT_EQ(caller.CallerName, c.name);
+    EXPECT_EQ(caller.Alias, c.alias);
+    EXPECT_EQ(caller.SecurityLevel, c.security);
+    EXPECT_EQ(caller.MinutesLeft, c.minutes);
+    EXPECT_EQ(caller.EmulationText, "1");
+    EXPECT_EQ(caller.Location, "");
+    EXPECT_EQ(caller.CallerNumber, "");
+    EXPECT_FALSE(caller.SysopMode);
   }
 }
 
@@ -193,9 +193,9 @@ TEST(DropFile, RealFilesCutShortAreRefusedOrReadWhole) {
       }
       const call::CallerRecord& caller = CallerOf(result);
       if (path != "CHAIN.TXT") {
-        EXPECT_EQ(caller.minutes_left, whole[minutes_line - 1]);
+        EXPECT_EQ(caller.MinutesLeft, whole[minutes_line - 1]);
       }
-      EXPECT_NE(caller.alias.find_first_not_of(' '), std::string::npos) << "alias not blank";
+      EXPECT_NE(caller.Alias.find_first_not_of(' '), std::string::npos) << "alias not blank";
     }
   }
 }
@@ -204,16 +204,16 @@ TEST(DropFile, WithoutATailTheCallIsLocalWithTheFixedDefaults) {
   for (const std::string tail : {"", "    "}) {
     FakeDisk disk;
     const call::CallerRecord caller = CallerOf(disk.ReadDropFile(tail));
-    EXPECT_EQ(caller.drop_file_path, "No file Name");
-    EXPECT_EQ(caller.drop_file_kind, call::DropFileFormat::kNone);
-    EXPECT_EQ(caller.caller_name, "Unknown Name");
-    EXPECT_EQ(caller.alias, "Unknown Alias");
-    EXPECT_EQ(caller.port_text, "0");
-    EXPECT_EQ(caller.baud_text, "0 BAUD,N,8,1");
-    EXPECT_EQ(caller.minutes_left, "180");
-    EXPECT_EQ(caller.security_level, "65535");
-    EXPECT_EQ(caller.emulation_text, "1");
-    EXPECT_EQ(caller.location, "Nowhere");
+    EXPECT_EQ(caller.DropFilePath, "No file Name");
+    EXPECT_EQ(caller.DropFileKind, call::DropFileFormat::kNone);
+    EXPECT_EQ(caller.CallerName, "Unknown Name");
+    EXPECT_EQ(caller.Alias, "Unknown Alias");
+    EXPECT_EQ(caller.PortText, "0");
+    EXPECT_EQ(caller.BaudText, "0 BAUD,N,8,1");
+    EXPECT_EQ(caller.MinutesLeft, "180");
+    EXPECT_EQ(caller.SecurityLevel, "65535");
+    EXPECT_EQ(caller.EmulationText, "1");
+    EXPECT_EQ(caller.Location, "Nowhere");
     EXPECT_TRUE(disk.asked.empty()) << "no file is looked for";
   }
 }
@@ -274,8 +274,8 @@ TEST(DropFile, RecognitionGoesByTheFilesOwnNameFirst) {
     const DropFileResult result = disk.ReadDropFile(c.tail);
     ASSERT_EQ(disk.asked, std::vector<std::string>{path}) << "the upper-cased path is looked for";
     if (c.kind) {
-      EXPECT_EQ(CallerOf(result).drop_file_kind, *c.kind);
-      EXPECT_EQ(CallerOf(result).drop_file_path, path);
+      EXPECT_EQ(CallerOf(result).DropFileKind, *c.kind);
+      EXPECT_EQ(CallerOf(result).DropFilePath, path);
     } else {
       ASSERT_TRUE(std::holds_alternative<DropFileError>(result));
       EXPECT_EQ(std::get<DropFileError>(result).reason, c.reason);
@@ -295,7 +295,7 @@ TEST(DropFile, DoorSysPortIsTheFourthCharacterOfLineOne) {
   for (const auto& [line, port] : cases) {
     FakeDisk disk;
     disk.files["DOOR.SYS"] = DoorSys(52, {{1, line}});
-    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).port_text, port)
+    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).PortText, port)
         << "line 1 \"" << line << "\"";
   }
 }
@@ -335,15 +335,15 @@ TEST(DropFile, LineOneNamesTheLineOnlyInTheComZeroForms) {
   disk.files["EZYDROP.SEC"] = {"COM0:STDIO", "", "", "NAME", "", "", "", "60"};
   const auto result = disk.ReadDropFile("EZYDROP.SEC");
   EXPECT_FALSE(std::get<DropFileReading>(result).named_line.has_value());
-  EXPECT_EQ(std::get<DropFileReading>(result).caller.port_text, "COM0:STDIO");
+  EXPECT_EQ(std::get<DropFileReading>(result).caller.PortText, "COM0:STDIO");
 }
 
 TEST(DropFile, SpeedGetsBaudOnlyFromDoorSys) {
   FakeDisk disk;
   disk.files["DOOR.SYS"] = DoorSys(52, {{2, "2400"}});
   disk.files["EZYDROP.SEC"] = {"1", "", "2400", "NAME", "", "", "10", "60", "", "", "ALIAS"};
-  EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).baud_text, "2400 Baud");
-  EXPECT_EQ(CallerOf(disk.ReadDropFile("EZYDROP.SEC")).baud_text, "2400");
+  EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).BaudText, "2400 Baud");
+  EXPECT_EQ(CallerOf(disk.ReadDropFile("EZYDROP.SEC")).BaudText, "2400");
 }
 
 TEST(DropFile, NameIsTrimmedOfOuterBlanksAndCapitalised) {
@@ -358,8 +358,8 @@ TEST(DropFile, NameIsTrimmedOfOuterBlanksAndCapitalised) {
     FakeDisk disk;
     disk.files["DOOR.SYS"] = DoorSys(52, {{10, line}});
     disk.files["EZYDROP.SEC"] = {"1", "", "", line, "", "", "", "60"};
-    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).caller_name, name) << line;
-    EXPECT_EQ(CallerOf(disk.ReadDropFile("EZYDROP.SEC")).caller_name, name) << line;
+    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).CallerName, name) << line;
+    EXPECT_EQ(CallerOf(disk.ReadDropFile("EZYDROP.SEC")).CallerName, name) << line;
   }
 }
 
@@ -399,11 +399,11 @@ TEST(DropFile, AliasIsTakenAsItStandsAndFallsBackToTheName) {
   for (const auto& c : cases) {
     FakeDisk disk;
     disk.files["DOOR.SYS"] = c.lines;
-    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).alias, c.alias) << c.what;
+    EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).Alias, c.alias) << c.what;
   }
   FakeDisk disk;
   disk.files["EZYDROP.SEC"] = {"1", "", "", "ann lee", "", "", "", "60", "", ""};
-  EXPECT_EQ(CallerOf(disk.ReadDropFile("EZYDROP.SEC")).alias, "Ann Lee") << "no line 11";
+  EXPECT_EQ(CallerOf(disk.ReadDropFile("EZYDROP.SEC")).Alias, "Ann Lee") << "no line 11";
 }
 
 TEST(DropFile, FileEndingBeforeTheMinutesLeftIsRefused) {
@@ -438,10 +438,10 @@ TEST(DropFile, MissingAndIgnoredLinesDoNotReachTheRecord) {
   // Only the lines up to the minutes: the security level (15) is there, the alias is not.
   disk.files["DOOR.SYS"] = DoorSys(19, {{10, "ANN"}, {11, "Hokksund"}, {20, "NG"}});
   const call::CallerRecord caller = CallerOf(disk.ReadDropFile("DOOR.SYS"));
-  EXPECT_EQ(caller.security_level, "L15");
-  EXPECT_EQ(caller.location, "") << "line 11 is read past";
-  EXPECT_EQ(caller.emulation_text, "1");
-  EXPECT_EQ(caller.alias, "Ann");
+  EXPECT_EQ(caller.SecurityLevel, "L15");
+  EXPECT_EQ(caller.Location, "") << "line 11 is read past";
+  EXPECT_EQ(caller.EmulationText, "1");
+  EXPECT_EQ(caller.Alias, "Ann");
 }
 
 TEST(DropFile, NoCallerNameAnywhereIsRefused) {
@@ -453,7 +453,7 @@ TEST(DropFile, NoCallerNameAnywhereIsRefused) {
 
   // A blank name with an alias still carries the call.
   disk.files["DOOR.SYS"] = DoorSys(52, {{10, ""}, {36, "ghost"}});
-  EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).alias, "ghost");
+  EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).Alias, "ghost");
 }
 
 // The fields each of the three later kinds fills, from small files made for the case.
@@ -510,11 +510,11 @@ TEST(DropFile, Door32DorinfoAndChainFillTheirFields) {
     disk.files[c.path] = c.lines;
     const DropFileResult result = disk.ReadDropFile(c.path);
     const call::CallerRecord& caller = CallerOf(result);
-    EXPECT_EQ(caller.port_text, c.port);
-    EXPECT_EQ(caller.caller_name, c.name);
-    EXPECT_EQ(caller.alias, c.alias);
-    EXPECT_EQ(caller.minutes_left, c.minutes);
-    EXPECT_EQ(caller.security_level, "20");
+    EXPECT_EQ(caller.PortText, c.port);
+    EXPECT_EQ(caller.CallerName, c.name);
+    EXPECT_EQ(caller.Alias, c.alias);
+    EXPECT_EQ(caller.MinutesLeft, c.minutes);
+    EXPECT_EQ(caller.SecurityLevel, "20");
   }
 }
 
@@ -534,8 +534,8 @@ TEST(DropFile, ALoneCrInsideANameMovesNoOtherField) {
     disk.files[path] = lines;
     const DropFileResult result = disk.ReadDropFile(path);
     const call::CallerRecord& caller = CallerOf(result);
-    EXPECT_EQ(caller.minutes_left, "45");
-    EXPECT_NE(caller.caller_name.find("\r"), std::string::npos) << "the CR stays in its field";
+    EXPECT_EQ(caller.MinutesLeft, "45");
+    EXPECT_NE(caller.CallerName.find("\r"), std::string::npos) << "the CR stays in its field";
   }
 }
 
@@ -546,9 +546,9 @@ TEST(DropFile, ADoorSysNamedForNode32IsReadAsDoorSys) {
   disk.files["/BBS/DROPS/DOOR32.SYS"] = DoorSys(52, {{1, "COM1:"}, {10, "ANN LEE"}, {19, "45"}});
   const DropFileResult result = disk.ReadDropFile("/bbs/drops/DOOR32.SYS");
   const call::CallerRecord& caller = CallerOf(result);
-  EXPECT_EQ(caller.drop_file_kind, call::DropFileFormat::kDoorSys);
-  EXPECT_EQ(caller.caller_name, "Ann Lee");
-  EXPECT_EQ(caller.minutes_left, "45");
+  EXPECT_EQ(caller.DropFileKind, call::DropFileFormat::kDoorSys);
+  EXPECT_EQ(caller.CallerName, "Ann Lee");
+  EXPECT_EQ(caller.MinutesLeft, "45");
   EXPECT_FALSE(std::get<DropFileReading>(result).door32_line.has_value());
 }
 
@@ -627,7 +627,7 @@ TEST(DropFile, OnlyTheFirstLinesAndBytesAreRead) {
   Lines long_file = DoorSys(52, {{10, "ANN LEE"}, {36, "ann"}});
   long_file.resize(100000, "padding");
   disk.files["DOOR.SYS"] = long_file;
-  EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).alias, "ann");
+  EXPECT_EQ(CallerOf(disk.ReadDropFile("DOOR.SYS")).Alias, "ann");
   EXPECT_EQ(disk.limits, std::vector<size_t>{64 * 1024});
 
   disk.files["DOOR.SYS"] = DoorSys(52, {{2, std::string(70 * 1024, '9')}});

@@ -113,7 +113,7 @@ TEST(LineChoice, Door32NamesTheLineByItsCommTypeAndAnOpenHandle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DropFileReading reading;
-    reading.caller.port_text = c.comm_type == 0 ? "0" : "1";
+    reading.caller.PortText = c.comm_type == 0 ? "0" : "1";
     reading.door32_line = Door32Line{c.comm_type, c.handle, c.synchronet};
     const auto chosen = ChooseCallLine(c.explicit_line, reading, FakeHandles);
     if (!c.kind) {
@@ -140,7 +140,7 @@ TEST(LineChoice, Door32NamesTheLineByItsCommTypeAndAnOpenHandle) {
 // A drop file of another kind goes by its port, as ever.
 TEST(LineChoice, OtherKindsGoByTheirPort) {
   DropFileReading reading;
-  reading.caller.port_text = "2";
+  reading.caller.PortText = "2";
   const auto chosen = ChooseCallLine(std::nullopt, reading, FakeHandles);
   ASSERT_TRUE(std::holds_alternative<LineChoice>(chosen));
   EXPECT_EQ(std::get<LineChoice>(chosen).line.kind, Kind::kStdio);

@@ -135,7 +135,7 @@ TEST(RegistryScan, AWholeRegistryOnARealDiskIsReadInPieces) {
     home.Write("HGPUSERS.INF", registry);
     platform::Files files(disk, {}, home.str());
     call::CallerRecord caller;
-    caller.caller_name = name;
+    caller.CallerName = name;
     testing::CallHarness harness;
     std::optional<std::string> given;
     harness.RunKit([&](doorkit::DoorKit& kit) {

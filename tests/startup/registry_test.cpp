@@ -39,14 +39,14 @@ Visit CallToTheMenu(DoorHome& home, std::string_view name) {
   call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
   const ExitReason reason = call.RunCall(caller, files);
-  return {reason, call.sent(), caller.caller_number};
+  return {reason, call.sent(), caller.CallerNumber};
 }
 
 struct RegistryCase {
   const char* name;
   std::string registry;  // before the call; no file when empty
   std::string caller;
-  std::string number;      // caller_number afterwards
+  std::string number;      // CallerNumber afterwards
   std::string afterwards;  // the registry after the call
 };
 
@@ -125,7 +125,7 @@ TEST(Registry, WhenFullANewCallerIsToldAndLeavesByTheExitScreen) {
   EXPECT_THAT(call.sent(), HasSubstr("Please Wait While The BBS Reloads..."));
   EXPECT_THAT(call.sent(), Not(HasSubstr("<menu picture>")));
   EXPECT_EQ(home.Contents("HGPUSERS.INF"), full);
-  EXPECT_EQ(caller.caller_number, "");
+  EXPECT_EQ(caller.CallerNumber, "");
   EXPECT_THAT(call.told_sysop(),
               ::testing::ElementsAre("HGPUSERS.INF is full (caller number 32767 is given): new "
                                      "caller Jane Doe was turned away"));

@@ -281,7 +281,7 @@ TEST(MailScan, MessagesOneAndThreeAreReadWithNThenDAndLeaveTheMailbox) {
 
 TEST(MailScan, ACallEndedByTheTimeLimitLeavesTheMessageOnScreenInPlace) {
   MailCall c;
-  c.caller.minutes_left = "1";
+  c.caller.MinutesLeft = "1";
   const std::string message = MessageFile("002", "Ann Other", "Brass Bell", {"Still there?"});
   c.home.Add("MESSAGES/0011.MSG", message);
   c.call.AfterSeeing("(N)ext Message: ").Idle(120);
@@ -353,7 +353,7 @@ TEST(MailScan, AnAnswerNotSavedLeavesTheMessageForTheNextReading) {
 
 TEST(MailScan, ASavedAnswerGoesToTheSenderAndTheReaderGoesOnToTheNextMessage) {
   MailCall c;
-  c.caller.alias = "JANE";
+  c.caller.Alias = "JANE";
   c.home.Add("MESSAGES/0011.MSG", MessageFile("002", "Ann Other", "brass BELL", {"Still?"}));
   c.home.Add("MESSAGES/0013.MSG", MessageFile("003", "Bob Roe", "Oak Table", {"Deliver?"}));
   c.call.AfterSeeing("(N)ext Message: ").Caller("R");

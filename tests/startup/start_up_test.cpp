@@ -198,13 +198,13 @@ TEST_P(SysopMode, FollowsTheNameInTheConfiguration) {
   DoorHome home;
   platform::Files files = home.FilesIn();
   call::CallerRecord caller = CallerNamed(GetParam().caller_name);
-  caller.security_level = "JOHN SMITH";  // the security level never makes a sysop
+  caller.SecurityLevel = "JOHN SMITH";  // the security level never makes a sysop
   WholeCall call;
   call.AfterSeeing("Press [ENTER] To Continue: ").Caller("\r");
   call.AfterSeeing("1.41.").Caller("q");
 
   EXPECT_EQ(call.RunCall(caller, files), ExitReason::kNormal);
-  EXPECT_EQ(caller.sysop_mode, GetParam().sysop);
+  EXPECT_EQ(caller.SysopMode, GetParam().sysop);
   EXPECT_EQ(call.sent().find("\x1b[20;1HNote: Haggleport Is Operating In SysOp Mode.") !=
                 std::string::npos,
             GetParam().sysop);

@@ -39,15 +39,15 @@ platform::Files DoorHome::FilesIn(std::string_view start_directory) {
 
 call::CallerRecord CallerNamed(std::string_view name) {
   call::CallerRecord caller;
-  caller.drop_file_path = "DOOR.SYS";
-  caller.drop_file_kind = call::DropFileFormat::kDoorSys;
-  caller.caller_name = std::string(name);
-  caller.alias = std::string(name);
-  caller.port_text = "1";
-  caller.baud_text = "38400 Baud";
-  caller.minutes_left = "60";
-  caller.security_level = "100";
-  caller.location = "";
+  caller.DropFilePath = "DOOR.SYS";
+  caller.DropFileKind = call::DropFileFormat::kDoorSys;
+  caller.CallerName = std::string(name);
+  caller.Alias = std::string(name);
+  caller.PortText = "1";
+  caller.BaudText = "38400 Baud";
+  caller.MinutesLeft = "60";
+  caller.SecurityLevel = "100";
+  caller.Location = "";
   return caller;
 }
 

@@ -13,8 +13,8 @@ namespace hgp::testing {
 namespace {
 // The caller's facts the kit takes, from the caller's record.
 KitCaller KitCallerOf(const call::CallerRecord& caller) {
-  return KitCaller{caller.caller_name, caller.location,       caller.baud_text,
-                   caller.port_text,   caller.emulation_text, caller.minutes_left};
+  return KitCaller{caller.CallerName, caller.Location,      caller.BaudText,
+                   caller.PortText,   caller.EmulationText, caller.MinutesLeft};
 }
 }  // namespace
 
@@ -24,7 +24,7 @@ ScreenRig::ScreenRig(std::string_view caller_name)
       serial_([this](const serial::LineOptions&) -> std::unique_ptr<serial::LineDriver> {
         return std::make_unique<LineProxy>(line_);
       }) {
-  caller.caller_number = "001";
+  caller.CallerNumber = "001";
   clock_.before_wait = [this] {
     if (serial_.SerialGathered() > 0) {
       ADD_FAILURE() << "the screen began a wait with " << serial_.SerialGathered()
