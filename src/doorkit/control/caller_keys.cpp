@@ -1,6 +1,6 @@
 #include "doorkit/control/caller_keys.hpp"
 
-#include "platform/pc/clock.hpp"
+#include "doorkit/control/kit_clock.hpp"
 
 namespace hgp::doorkit {
 
@@ -92,8 +92,7 @@ void CallerKeys::Release() {
 
 bool CallerKeys::KeyReady(uint32_t now) {
   if (!held_.empty()) {
-    const uint32_t waited = (now + platform::kTicksPerDay - started_) % platform::kTicksPerDay;
-    if (waited >= kEscapeTimeoutTicks) Release();
+    if (TicksSince(started_, now) >= kEscapeTimeoutTicks) Release();
   }
   return !ready_.empty();
 }

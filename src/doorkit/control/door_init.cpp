@@ -108,7 +108,7 @@ void DoorKit::DoorInit(const DoorMessages& messages, const DoorSettings& setting
   }
   driver_mode_ = static_cast<DriverMode>(driver_mode);
 
-  StartCallClock();
+  kit_clock_.Start(KitMinutes(messages_[message::kMinutesLeft]), Ticks());
   DrawStatusArea();
   CheckCall();
   ClearScreen();

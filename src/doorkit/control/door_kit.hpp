@@ -12,6 +12,7 @@
 #include "doorkit/control/caller_keys.hpp"
 #include "doorkit/control/door_exit.hpp"
 #include "doorkit/control/door_tables.hpp"
+#include "doorkit/control/kit_clock.hpp"
 #include "doorkit/output/emulator.hpp"
 #include "doorkit/output/output_path.hpp"
 #include "platform/pc/call_facts.hpp"
@@ -129,18 +130,13 @@ class DoorKit final : private CallWatch {
   bool mono_adapter() const { return mono_adapter_; }
   bool desqview_present() const { return desqview_present_; }
   int window_bottom() const { return window_bottom_; }
-  int32_t time_limit() const { return time_limit_; }
-  int32_t call_start() const { return call_start_; }
-  // Seconds the sysop has given (or, below 0, taken) with the time keys.
-  int64_t given_seconds() const { return given_seconds_; }
-  bool time_warned() const { return time_warned_; }
+  int32_t time_limit() const { return kit_clock_.time_limit(); }
   // Seconds left in the call, as the call clock counts them.
   int32_t RemainingSeconds();
   const LocalEmulator& emulator() const { return emulator_; }
 
  private:
-  int32_t NowSeconds();
-  void StartCallClock();
+  uint32_t Ticks() { return devices_.clock.TickCount(); }
   void TimeLimitRunOut();
   void CarrierLoss();
   void SysopHotKeyCheck();
@@ -152,18 +148,13 @@ class DoorKit final : private CallWatch {
   void CheckLine();
   void TakeStopRequest();
   void ReleaseTimeSlice(int max_ticks);
-  // The kit's seconds (its units of 18 ticks) from now to the first in which the call
-  // clock can show or do anything new: the time field's next minute, the time warning,
-  // the time limit. At least 1.
-  int32_t UnitsUntilClockChange();
-  // Ticks from now until the kit's count of seconds has moved on `units` times, but no
-  // further than midnight or than the unit `mark` (a start from which a wait or the call
-  // counts its seconds), where the kit's differences wrap and are looked at again.
-  int TicksUntilUnits(int64_t units, int32_t mark);
-  // How long a wait for input may sleep when nothing can change for `units` seconds: not
-  // at all for a caller found gone, one tick while a key is half typed, one unit at a
-  // time on a line whose carrier is only found lost by asking.
-  int TicksToSleep(int64_t units, int32_t mark);
+  // How long a wait for input may sleep when nothing can change for `seconds` of the
+  // kit's (see KitClock::TicksUntilSeconds for `mark`): not at all for a caller found
+  // gone, one tick while a key is half typed, one second at a time on a line whose
+  // carrier is only found lost by asking.
+  int TicksToSleep(int64_t seconds, int32_t mark);
+  // TicksToSleep for as long as the call clock shows and does nothing new.
+  int TicksToSleepForClock();
   // Ticks until a line that takes nothing counts as lost.
   int TicksUntilLineStalled();
   // Sleeps until input, a signal or `max_ticks`, but never while a key already waits,
@@ -204,10 +195,7 @@ class DoorKit final : private CallWatch {
   int window_bottom_ = 23;
   int inactivity_limit_ = 999;
 
-  int32_t time_limit_ = 0;
-  int32_t call_start_ = 0;
-  int64_t given_seconds_ = 0;
-  bool time_warned_ = false;
+  KitClock kit_clock_;
   // Set once the call is on its way out (time limit, carrier loss, hang-up, LeaveDoor):
   // the watchdogs have done their part and run no more.
   bool leaving_ = false;

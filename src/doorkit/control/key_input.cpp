@@ -9,13 +9,12 @@
 namespace hgp::doorkit {
 
 namespace {
-constexpr int32_t kKitSecondsPerDay = 87391;
 constexpr int kInactivityHangUpTicks = 54;
 using platform::WaitSource;
 }  // namespace
 
 std::string DoorKit::TakeCallerKey() {
-  const uint32_t now = devices_.clock.TickCount();
+  const uint32_t now = Ticks();
   // Only as many bytes as make one key: the rest stay in the line.
   while (!caller_keys_.KeyReady(now) && devices_.line.SerialCharsWaiting() == 1) {
     caller_keys_.Feed(static_cast<uint8_t>(devices_.line.SerialReadChar()), now);
@@ -34,7 +33,7 @@ std::string DoorKit::GetKey() {
 int DoorKit::KeyReady() {
   CheckCall();
   if (devices_.keyboard.KeyWaiting()) return 1;
-  if (caller_keys_.KeyReady(devices_.clock.TickCount())) return 1;
+  if (caller_keys_.KeyReady(Ticks())) return 1;
   return devices_.line.SerialCharsWaiting();
 }
 
@@ -101,47 +100,22 @@ void DoorKit::WaitForInput(int max_ticks) {
   devices_.clock.Wait(InputSources(), max_ticks);
 }
 
-// The kit counts time in units of 18 ticks: the time field, the time limit, the
-// warnings and the inactivity timer change only when that count moves on, and each of
-// them at a unit that can be worked out ahead. Input, a lost line and signals all wake
-// the wait through their descriptors. So an idle door sleeps until the first unit in
-// which something can change, about once a minute (the time field's minutes), and
-// misses nothing; only a half-typed key, which time alone finishes, keeps the wait to
-// one tick.
-int32_t DoorKit::UnitsUntilClockChange() {
-  const int32_t remaining = RemainingSeconds();
-  if (remaining <= 0) return 1;
-  // The time field shows remaining / 60 + 1: it changes when remaining falls below the
-  // minute it is in. The time is up at 0 left.
-  int64_t units = std::min<int64_t>(remaining % 60 + 1, remaining);
-  const int warning = settings_[setting::kWarningSeconds];
-  if (warning > 0 && !time_warned_) {
-    // The warning comes in the first unit with less than `warning` left.
-    units = std::min<int64_t>(units, std::max<int64_t>(int64_t{remaining} - warning + 1, 1));
-  }
-  return static_cast<int32_t>(units);
-}
-
-int DoorKit::TicksUntilUnits(int64_t units, int32_t mark) {
-  const int64_t now = devices_.clock.TickCount();
-  const int64_t unit = now / 18;
-  int64_t target =
-      std::min<int64_t>((unit + std::max<int64_t>(units, 1)) * 18, platform::kTicksPerDay);
-  // The elapsed seconds from the call's start count through midnight with a day added,
-  // until the count comes round to the start itself: there they start from 0 again.
-  for (const int32_t start : {mark, call_start_}) {
-    if (start > unit) target = std::min<int64_t>(target, int64_t{start} * 18);
-  }
-  return static_cast<int>(target - now);
-}
-
-int DoorKit::TicksToSleep(int64_t units, int32_t mark) {
+// The clock's rules say how long nothing can change (KitClock); input, a lost line and
+// signals all wake the wait through their descriptors. So an idle door sleeps until the
+// first second in which something can change and misses nothing; only a half-typed key,
+// which time alone finishes, keeps the wait to one tick.
+int DoorKit::TicksToSleep(int64_t seconds, int32_t mark) {
   // A line found dead while reading has no descriptor left to wake the wait: the check
   // after it must come at once.
   if (LineCarrierLost()) return 0;
   if (devices_.keyboard.KeyUnfinished() || caller_keys_.Unfinished()) return 1;
-  if (settings_[setting::kWatchCarrier] == 1 && devices_.line.SerialCarrierPolled()) units = 1;
-  return TicksUntilUnits(units, mark);
+  if (settings_[setting::kWatchCarrier] == 1 && devices_.line.SerialCarrierPolled()) seconds = 1;
+  return kit_clock_.TicksUntilSeconds(Ticks(), seconds, mark);
+}
+
+int DoorKit::TicksToSleepForClock() {
+  return TicksToSleep(kit_clock_.SecondsUntilChange(Ticks(), settings_[setting::kWarningSeconds]),
+                      kit_clock_.call_start());
 }
 
 void DoorKit::ReleaseTimeSlice(int max_ticks) {
@@ -149,34 +123,26 @@ void DoorKit::ReleaseTimeSlice(int max_ticks) {
 }
 
 void DoorKit::WaitKey() {
-  const int32_t start = NowSeconds();
-  bool warned = false;
-  // The units from now to the inactivity warning or the timeout, whichever is next, as
-  // the steps below count them.
-  const auto units_until_inactivity = [&]() -> int64_t {
-    int32_t now = NowSeconds();
-    if (now - start < 0) now += kKitSecondsPerDay;
-    const int64_t idle = int64_t{now} - start;
-    const int64_t timeout = int64_t{inactivity_limit_} + 1 - idle;
-    if (warned) return timeout;
-    return std::min(timeout, int64_t{inactivity_limit_} - 29 - idle);
-  };
+  // The count starts afresh at every wait, so every key restarts it.
+  InactivityCount inactivity(Ticks(), inactivity_limit_);
   for (;;) {
     if (KeyReady() == 1) return;
     if (settings_[setting::kReleaseTimeSlice] == 1) {
-      ReleaseTimeSlice(TicksToSleep(
-          std::min<int64_t>(UnitsUntilClockChange(), units_until_inactivity()), start));
+      const int64_t seconds = std::min<int64_t>(
+          kit_clock_.SecondsUntilChange(Ticks(), settings_[setting::kWarningSeconds]),
+          inactivity.SecondsUntilChange(Ticks()));
+      ReleaseTimeSlice(TicksToSleep(seconds, inactivity.start()));
     }
     CheckCall();
-    int32_t now = NowSeconds();
+    // The count as it stood before the clock's refresh, which may print and wait.
+    const int32_t idle = inactivity.IdleSeconds(Ticks());
     CallClock();
-    if (now - start < 0) now += kKitSecondsPerDay;  // the tick counter passed midnight
-    if (now - start > inactivity_limit_ - 30 && !warned) {
+    if (inactivity.WarningDue(idle)) {
       RemoteBell();
       PrintLine(messages_[message::kInactivityWarning]);
-      warned = true;
+      inactivity.NoteWarningGiven();
     }
-    if (now - start > inactivity_limit_) {
+    if (inactivity.TimedOut(idle)) {
       PrintLine(messages_[message::kInactivityTimeout]);
       Delay(kInactivityHangUpTicks);
       HangUp();
@@ -226,25 +192,24 @@ std::string DoorKit::PollKey() {
   // A caller who hangs up at a polling prompt must not hold the node until the time
   // limit; the hot keys stay with WaitKey.
   CheckLine();
-  WaitForInput(TicksToSleep(UnitsUntilClockChange(), call_start_));
+  WaitForInput(TicksToSleepForClock());
   return {};
 }
 
 void DoorKit::Pause(int seconds) {
-  PauseTicks(static_cast<int>(static_cast<uint32_t>(std::max(seconds, 0)) * 182u / 10u));
+  PauseTicks(TicksOfPause(seconds));
 }
 
 void DoorKit::PauseTicks(int ticks) {
   // The pause counts from when the caller has what was printed before it.
   FlushOutput();
-  const uint32_t start = devices_.clock.TickCount();
+  const uint32_t start = Ticks();
   for (;;) {
     // A caller gone or a signal ends the call here, as at any other wait. This look also
     // takes what the caller typed into the line, where it waits for after the pause.
     CheckLine();
     if (devices_.keyboard.KeyWaiting()) return;
-    const uint32_t passed =
-        (devices_.clock.TickCount() + platform::kTicksPerDay - start) % platform::kTicksPerDay;
+    const uint32_t passed = TicksSince(start, Ticks());
     if (passed >= static_cast<uint32_t>(ticks)) return;
     int sleep = ticks - static_cast<int>(passed);
     // A carrier known only by asking is asked once a second.

@@ -45,7 +45,7 @@ void DoorKit::SysopChat() {
       if (last != Typist::kCaller) PrintText(messages_[message::kChatCallerTypes]);
     } else {
       // Nothing from either side: sleep until something comes.
-      WaitForInput(TicksToSleep(UnitsUntilClockChange(), call_start_));
+      WaitForInput(TicksToSleepForClock());
       continue;
     }
     last = typist;

@@ -21,14 +21,10 @@ void DoorKit::SysopHotKeyCheck() {
       SysopShell();
       break;
     case platform::scan::kAltMinus:
-      if (time_keys) given_seconds_ -= 60;
+      if (time_keys) kit_clock_.TakeMinute();
       break;
     case platform::scan::kAltEquals:
-      if (time_keys) {
-        given_seconds_ += 60;
-        // The start mark as the gifts move it, as the warning's rule has it.
-        if (call_start_ + given_seconds_ > 60) time_warned_ = false;
-      }
+      if (time_keys) kit_clock_.GiveMinute();
       break;
     case platform::scan::kAltC:
       if (settings_[setting::kChatActive] == 0) SysopChat();

@@ -1,7 +1,6 @@
 // The call watchdogs: the call clock with its time field, warning and time limit; the
 // call check with carrier loss; hanging up; and LeaveDoor, the one way out of a call.
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
@@ -11,8 +10,6 @@ namespace hgp::doorkit {
 
 namespace {
 
-// A day of BIOS ticks divided by 18, as the kit counts seconds.
-constexpr int32_t kKitSecondsPerDay = 87391;
 // A line that takes no byte of waiting output for this long has lost its caller.
 constexpr int kStalledLineSeconds = 60;
 
@@ -42,28 +39,8 @@ std::string DescribeExitReason(ExitReason reason) {
   return "unknown";
 }
 
-int32_t DoorKit::NowSeconds() {
-  return static_cast<int32_t>(devices_.clock.TickCount() / 18);
-}
-
-void DoorKit::StartCallClock() {
-  int64_t limit = static_cast<int64_t>(KitMinutes(messages_[message::kMinutesLeft])) * 60;
-  time_limit_ =
-      limit > INT32_MAX ? INT32_MAX : (limit < INT32_MIN ? INT32_MIN : static_cast<int32_t>(limit));
-  // One second back, so the first refresh already counts one second used.
-  call_start_ = NowSeconds() - 1;
-}
-
 int32_t DoorKit::RemainingSeconds() {
-  int32_t elapsed = NowSeconds() - call_start_;
-  if (elapsed < 0) elapsed += kKitSecondsPerDay;  // midnight has passed since the start
-  // The sysop's gifts are kept apart from the start mark: moved with it, more minutes
-  // than have passed would make the elapsed time negative, and that would read as a
-  // midnight.
-  const int64_t remaining = int64_t{time_limit_} + given_seconds_ - elapsed;
-  if (remaining > INT32_MAX) return INT32_MAX;
-  if (remaining < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(remaining);
+  return kit_clock_.RemainingSeconds(Ticks());
 }
 
 void DoorKit::CallClock() {
@@ -77,11 +54,10 @@ void DoorKit::CallClock() {
     WriteAt(field, 25, 72, settings_[setting::kStatusColour]);
   }
   if (remaining <= 0) TimeLimitRunOut();
-  const int warning = settings_[setting::kWarningSeconds];
-  if (warning > remaining && !time_warned_ && warning > 0) {
+  if (kit_clock_.WarningDue(remaining, settings_[setting::kWarningSeconds])) {
     RemoteBell();
     PrintUnclocked(std::string(kCrLf) + messages_[message::kTimeWarning] + std::string(kCrLf));
-    time_warned_ = true;
+    kit_clock_.NoteWarningGiven();
     // The warning goes at once, not with the rest of the screen it interrupts.
     SendGathered();
   }
@@ -138,20 +114,18 @@ constexpr uint32_t kStalledLineTicks =
 }  // namespace
 
 bool DoorKit::LineOutputStalled() {
-  const uint32_t now = devices_.clock.TickCount();
+  const uint32_t now = Ticks();
   const uint64_t taken = devices_.line.SerialBytesTaken();
   if (taken != line_taken_seen_) {
     line_taken_seen_ = taken;
     line_taken_at_ = now;
     return false;
   }
-  const uint32_t waited = (now + platform::kTicksPerDay - line_taken_at_) % platform::kTicksPerDay;
-  return waited > kStalledLineTicks;
+  return TicksSince(line_taken_at_, now) > kStalledLineTicks;
 }
 
 int DoorKit::TicksUntilLineStalled() {
-  const uint32_t now = devices_.clock.TickCount();
-  const uint32_t waited = (now + platform::kTicksPerDay - line_taken_at_) % platform::kTicksPerDay;
+  const uint32_t waited = TicksSince(line_taken_at_, Ticks());
   return waited > kStalledLineTicks ? 1 : static_cast<int>(kStalledLineTicks + 1 - waited);
 }
 
@@ -166,7 +140,7 @@ void DoorKit::WaitForLineOutput() {
     ~Done() { flag = false; }
   } done{waiting_for_line_};
   line_taken_seen_ = devices_.line.SerialBytesTaken();
-  line_taken_at_ = devices_.clock.TickCount();
+  line_taken_at_ = Ticks();
   for (;;) {
     // A print made meanwhile (the time warning) joins what waits to go.
     devices_.line.SerialFlush();
@@ -178,8 +152,7 @@ void DoorKit::WaitForLineOutput() {
     CheckLine();
     CallClock();
     if (leaving_) return;
-    const int ticks =
-        std::min(TicksToSleep(UnitsUntilClockChange(), call_start_), TicksUntilLineStalled());
+    const int ticks = std::min(TicksToSleepForClock(), TicksUntilLineStalled());
     devices_.clock.Wait(OutputSources(), ticks);
   }
 }
