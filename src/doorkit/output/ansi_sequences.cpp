@@ -85,7 +85,7 @@ static_assert(MasksFollowTheRules(32, kValuesWithARule));
 
 }  // namespace
 
-void LocalEmulator::AnsiRules(uint8_t byte) {
+void LocalEmulator::AnsiSequenceState(uint8_t byte) {
   // After ESC "[": every byte a BBS screen may send here, and what it does. A byte that
   // is not in the table ends the sequence and is drawn.
   // clang-format off
@@ -111,21 +111,21 @@ void LocalEmulator::AnsiRules(uint8_t byte) {
   // clang-format on
 }
 
-void LocalEmulator::MusicRules(uint8_t byte) {
-  if (state_.music_state == 1) {
-    if (byte == 'F') {
-      state_.music_state = 2;
-      state_.music_text.clear();
-      return;
-    }
-    // ESC "[" "M" not followed by "F" was not music after all.
-    state_.music_state = 0;
-    Done();
-    return TextState(byte);
+// ANSI music: ESC "[" "M" "F", the music text, then 14.
+void LocalEmulator::MusicStartState(uint8_t byte) {
+  if (byte == 'F') {
+    state_.parser_state = ParserState::kMusicText;
+    state_.music_text.clear();
+    return;
   }
+  // ESC "[" "M" not followed by "F" was not music after all.
+  Done();
+  TextState(byte);
+}
+
+void LocalEmulator::MusicTextState(uint8_t byte) {
   if (byte == kEndOfMusic || byte == kEscape) {
     state_.music_text.clear();
-    state_.music_state = 0;
     Done();
     // A music text cut short by ESC: the ESC starts the next sequence.
     if (byte == kEscape) TextState(byte);
@@ -189,13 +189,13 @@ const uint8_t* LocalEmulator::AnsiRun(const uint8_t* next, const uint8_t* end) {
   if (*next == 'm') {
     SelectGraphicRendition();
   } else {
-    AnsiRules(*next);
+    AnsiSequenceState(*next);
   }
   return next + 1;
 }
 
 void LocalEmulator::Music() {
-  state_.music_state = 1;
+  state_.parser_state = ParserState::kMusicStart;
 }
 
 void LocalEmulator::CursorPosition() {

@@ -67,8 +67,7 @@ const LocalEmulator::AvatarRow* LocalEmulator::AvatarRowOfStep(AvatarCommand ste
   return nullptr;
 }
 
-void LocalEmulator::AvatarCommandRules(uint8_t byte) {
-  state_.avatar_count = 0;
+void LocalEmulator::AvatarCommandState(uint8_t byte) {
   const AvatarRow* row = AvatarRowOfByte(byte);
   if (row == nullptr) {
     // Not a command: the ^V is dropped and the byte is text.
@@ -80,18 +79,22 @@ void LocalEmulator::AvatarCommandRules(uint8_t byte) {
     Done();
     return (this->*row->action)();
   }
-  state_.avatar_count = row->argument_count;
-  state_.avatar_command = row->step;
+  AwaitAvatarArguments(row->step, row->argument_count);
+}
+
+void LocalEmulator::AwaitAvatarArguments(AvatarCommand command, int count) {
+  state_.parser_state = ParserState::kAvatarArguments;
+  state_.avatar_command = command;
+  state_.avatar_arguments_awaited = static_cast<int16_t>(count);
   state_.avatar_arguments.clear();
 }
 
-void LocalEmulator::AvatarArgumentRules(uint8_t byte) {
+void LocalEmulator::AvatarArgumentsState(uint8_t byte) {
   // Argument bytes are taken as they come, ESC and control bytes included.
   state_.avatar_arguments.push_back(static_cast<char>(byte));
-  if (static_cast<int>(state_.avatar_arguments.size()) < state_.avatar_count) return;
-  state_.avatar_count = 0;
+  if (static_cast<int>(state_.avatar_arguments.size()) < state_.avatar_arguments_awaited) return;
   const AvatarRow* row = AvatarRowOfStep(state_.avatar_command);
-  // The pattern steps put the parser back into the sequence state for what they await.
+  // The pattern steps go on to await what comes next of the pattern.
   Done();
   if (row != nullptr) (this->*row->action)();
 }
@@ -183,25 +186,17 @@ void LocalEmulator::RepeatCharacterCommand() {
 
 void LocalEmulator::PatternLengthCommand() {
   const uint8_t length = Argument(1);
-  state_.parser_state = ParserState::kSequence;
-  state_.avatar_arguments.clear();
   if (length == 0) {
     // An empty pattern: the next byte is its count, and nothing is drawn.
     state_.pattern.clear();
-    state_.avatar_count = 1;
-    state_.avatar_command = AvatarCommand::kPatternCount;
-    return;
+    return AwaitAvatarArguments(AvatarCommand::kPatternCount, 1);
   }
-  state_.avatar_count = length;
-  state_.avatar_command = AvatarCommand::kPatternBytes;
+  AwaitAvatarArguments(AvatarCommand::kPatternBytes, length);
 }
 
 void LocalEmulator::PatternBytesCommand() {
-  state_.parser_state = ParserState::kSequence;
   state_.pattern = state_.avatar_arguments;
-  state_.avatar_arguments.clear();
-  state_.avatar_count = 1;
-  state_.avatar_command = AvatarCommand::kPatternCount;
+  AwaitAvatarArguments(AvatarCommand::kPatternCount, 1);
 }
 
 void LocalEmulator::PatternCountCommand() {

@@ -1,7 +1,6 @@
-// The emulator's parser states and the steps every rule shares: the text rules, the
-// escape state, the hand-over of the sequence state, the loop that takes a text a run at
-// a time, and the cursor, wrap, scroll and clear steps that keep everything inside the
-// window.
+// The emulator's parser: the one switch over its states, the text rules, the escape
+// state, the loop that takes a text a run at a time, and the steps every rule shares: the
+// cursor, wrap, scroll and clear steps that keep everything inside the window.
 #include "doorkit/output/emulator.hpp"
 
 #include <algorithm>
@@ -41,7 +40,6 @@ LocalEmulator::LocalEmulator(platform::LocalScreen& screen) : screen_(screen) {
 void LocalEmulator::ResetEmulator() {
   state_.attribute = 7;
   state_.parser_state = ParserState::kText;
-  state_.music_state = 0;
   state_.music_text.clear();
   SetWindow(1, 1, 80, 23);
 }
@@ -60,14 +58,17 @@ void LocalEmulator::SetWindow(int left, int top, int right, int bottom) {
 }
 
 void LocalEmulator::EmulateByte(uint8_t byte) {
+  // clang-format off
   switch (state_.parser_state) {
-    case ParserState::kText:
-      return TextState(byte);
-    case ParserState::kEscape:
-      return EscapeState(byte);
-    case ParserState::kSequence:
-      return SequenceState(byte);
+    case ParserState::kText:            return TextState(byte);
+    case ParserState::kEscape:          return EscapeState(byte);
+    case ParserState::kAnsiSequence:    return AnsiSequenceState(byte);
+    case ParserState::kMusicStart:      return MusicStartState(byte);
+    case ParserState::kMusicText:       return MusicTextState(byte);
+    case ParserState::kAvatarCommand:   return AvatarCommandState(byte);
+    case ParserState::kAvatarArguments: return AvatarArgumentsState(byte);
   }
+  // clang-format on
 }
 
 void LocalEmulator::EmulateText(std::string_view text) {
@@ -99,7 +100,7 @@ void LocalEmulator::EmulateText(std::string_view text) {
       StartSequence();
       if (++next == end) return;
     }
-    if (state_.music_state != 0 || state_.avatar_count != 0) {
+    if (state_.parser_state != ParserState::kAnsiSequence) {
       EmulateByte(*next++);
       continue;
     }
@@ -151,17 +152,12 @@ void LocalEmulator::TextState(uint8_t byte) {
     case kAvatarLeadIn:
       // With AVATAR off the ^V is dropped and what follows is plain text.
       if (!state_.avatar_on) return;
-      state_.avatar_count = -1;
       state_.avatar_arguments.clear();
-      state_.parser_state = ParserState::kSequence;
+      state_.parser_state = ParserState::kAvatarCommand;
       return;
     case kAvatarRepeat:
       if (!state_.avatar_on) return;
-      state_.avatar_count = 2;
-      state_.avatar_arguments.clear();
-      state_.avatar_command = AvatarCommand::kRepeatCharacter;
-      state_.parser_state = ParserState::kSequence;
-      return;
+      return AwaitAvatarArguments(AvatarCommand::kRepeatCharacter, 2);
     case kFormFeed:
       // The AVATAR clear screen, taken whether AVATAR is on or not.
       state_.attribute = 3;
@@ -204,22 +200,14 @@ void LocalEmulator::EscapeState(uint8_t byte) {
 
 void LocalEmulator::StartEscape() {
   state_.parser_state = ParserState::kEscape;
-  state_.avatar_count = 0;
 }
 
 void LocalEmulator::StartSequence() {
-  state_.parser_state = ParserState::kSequence;
+  state_.parser_state = ParserState::kAnsiSequence;
   state_.number = 0;
   state_.parameter_count = 0;
   state_.digit_seen = false;
   state_.parameters.fill(1);
-}
-
-void LocalEmulator::SequenceState(uint8_t byte) {
-  if (state_.music_state != 0) return MusicRules(byte);
-  if (state_.avatar_count == -1) return AvatarCommandRules(byte);
-  if (state_.avatar_count > 0) return AvatarArgumentRules(byte);
-  AnsiRules(byte);
 }
 
 void LocalEmulator::LineFeed() {

@@ -13,7 +13,18 @@
 
 namespace hgp::doorkit {
 
-enum class ParserState : uint8_t { kText, kEscape, kSequence };
+// Every state of the parser, one to a rule table. The rules' sequence state is three
+// kinds of sequence here, each with its steps (music state 1 and 2, the AVATAR count -1
+// and n): what follows ESC "[", the ANSI music it may start, and the AVATAR codes.
+enum class ParserState : uint8_t {
+  kText,             // the text rules
+  kEscape,           // ESC seen: "[" starts a sequence
+  kAnsiSequence,     // after ESC "[": the ANSI rules (digits, ";", a final byte)
+  kMusicStart,       // after ESC "[" "M": "F" starts a music text
+  kMusicText,        // a music text, collected up to 14
+  kAvatarCommand,    // after ^V: the AVATAR command rules
+  kAvatarArguments,  // the argument bytes of avatar_command, avatar_arguments_awaited of them
+};
 
 // The command whose argument bytes are being collected. The first values are the
 // AVATAR command bytes themselves; the rest are the emulator's own steps.
@@ -42,9 +53,8 @@ struct EmulatorState {
   int16_t parameter_count = 0;
   bool digit_seen = false;
   std::array<int16_t, 11> parameters{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  uint8_t music_state = 0;
   std::string music_text;
-  int16_t avatar_count = 0;
+  int16_t avatar_arguments_awaited = 0;
   AvatarCommand avatar_command = AvatarCommand::kNone;
   std::string avatar_arguments;
   std::string pattern;
@@ -58,7 +68,7 @@ class LocalEmulator {
  public:
   explicit LocalEmulator(platform::LocalScreen& screen);
 
-  // Attribute 7, parser in text, music off, window rows 1 to 23 and columns 1 to 80.
+  // Attribute 7, parser in text, window rows 1 to 23 and columns 1 to 80.
   void ResetEmulator();
   // Sets the window and puts the cursor and the saved position at its top left.
   void SetWindow(int left, int top, int right, int bottom);
@@ -84,23 +94,24 @@ class LocalEmulator {
   // One row of the AVATAR command table (avatar_commands.cpp).
   struct AvatarRow;
 
-  // One function per parser state (emulator.cpp).
+  // One function per parser state: the text and escape states (emulator.cpp), the ANSI
+  // and music states (ansi_sequences.cpp), the AVATAR states (avatar_commands.cpp).
   void TextState(uint8_t byte);
   void EscapeState(uint8_t byte);
-  void SequenceState(uint8_t byte);
+  void AnsiSequenceState(uint8_t byte);
+  void MusicStartState(uint8_t byte);
+  void MusicTextState(uint8_t byte);
+  void AvatarCommandState(uint8_t byte);
+  void AvatarArgumentsState(uint8_t byte);
   void StartEscape();
   void StartSequence();
+  // The AVATAR arguments state, for `count` argument bytes of `command`.
+  void AwaitAvatarArguments(AvatarCommand command, int count);
 
   // EmulateText's runs: each takes the bytes of its run from `next` on, as EmulateByte
   // would, and returns the first byte after it.
   const uint8_t* PrintRun(const uint8_t* next, const uint8_t* end);  // text printed
   const uint8_t* AnsiRun(const uint8_t* next, const uint8_t* end);   // after ESC "["
-
-  // The rules the sequence state hands a byte to.
-  void MusicRules(uint8_t byte);           // ansi_sequences.cpp
-  void AnsiRules(uint8_t byte);            // ansi_sequences.cpp
-  void AvatarCommandRules(uint8_t byte);   // avatar_commands.cpp
-  void AvatarArgumentRules(uint8_t byte);  // avatar_commands.cpp
 
   // Inner steps the rules share (emulator.cpp).
   void LineFeed();

@@ -45,6 +45,37 @@ class StateHash {
   uint64_t hash_ = 0xCBF29CE484222325ULL;
 };
 
+// The parser's state as the hashes were recorded, when it was three states (text, escape,
+// sequence) with the sequence's kind in a music state (0 none, 1 after ESC "[" "M", 2 a
+// music text) and an AVATAR count (-1 a command awaited, 0 none, n arguments awaited).
+struct RecordedParserState {
+  uint8_t parser_state;
+  uint8_t music_state;
+  int16_t avatar_count;
+};
+
+RecordedParserState AsRecorded(const EmulatorState& state) {
+  constexpr uint8_t kText = 0, kEscape = 1, kSequence = 2;
+  switch (state.parser_state) {
+    case ParserState::kText:
+      return {kText, 0, 0};
+    case ParserState::kEscape:
+      return {kEscape, 0, 0};
+    case ParserState::kAnsiSequence:
+      return {kSequence, 0, 0};
+    case ParserState::kMusicStart:
+      return {kSequence, 1, 0};
+    case ParserState::kMusicText:
+      return {kSequence, 2, 0};
+    case ParserState::kAvatarCommand:
+      return {kSequence, 0, -1};
+    case ParserState::kAvatarArguments:
+      return {kSequence, 0, state.avatar_arguments_awaited};
+  }
+  ADD_FAILURE() << "a parser state with no row here";
+  return {};
+}
+
 // Everything a reader of the screen or of LocalEmulator::state() can see.
 uint64_t HashOfState(Terminal& terminal) {
   StateHash hash;
@@ -59,16 +90,17 @@ uint64_t HashOfState(Terminal& terminal) {
   hash.Add(static_cast<uint16_t>(screen.cursor_row()), 2);
   hash.Add(static_cast<uint16_t>(screen.cursor_column()), 2);
   const EmulatorState& state = terminal.emulator().state();
+  const RecordedParserState parser = AsRecorded(state);
   for (int16_t number :
        {state.column, state.row, state.window_left, state.window_top, state.window_right,
         state.window_bottom, state.saved_column, state.saved_row, state.number,
-        state.parameter_count, state.avatar_count, static_cast<int16_t>(state.avatar_command)}) {
+        state.parameter_count, parser.avatar_count, static_cast<int16_t>(state.avatar_command)}) {
     hash.Add(static_cast<uint16_t>(number), 2);
   }
   for (int16_t parameter : state.parameters) hash.Add(static_cast<uint16_t>(parameter), 2);
   hash.Add(state.attribute, 1);
-  hash.Add(static_cast<uint8_t>(state.parser_state), 1);
-  hash.Add(state.music_state, 1);
+  hash.Add(parser.parser_state, 1);
+  hash.Add(parser.music_state, 1);
   hash.Add(state.digit_seen, 1);
   hash.Add(state.insert_mode, 1);
   hash.Add(state.avatar_on, 1);

@@ -59,8 +59,8 @@ void ExpectSameState(const EmulatorState& a, const EmulatorState& b) {
   EXPECT_EQ(a.number, b.number);
   EXPECT_EQ(a.parameter_count, b.parameter_count);
   EXPECT_EQ(a.parameters, b.parameters);
-  EXPECT_EQ(a.music_state, b.music_state);
-  EXPECT_EQ(a.avatar_count, b.avatar_count);
+  EXPECT_EQ(a.music_text, b.music_text);
+  EXPECT_EQ(a.avatar_arguments_awaited, b.avatar_arguments_awaited);
   EXPECT_EQ(a.avatar_command, b.avatar_command);
   EXPECT_EQ(a.avatar_arguments, b.avatar_arguments);
   EXPECT_EQ(a.pattern, b.pattern);

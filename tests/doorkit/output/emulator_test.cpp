@@ -332,7 +332,7 @@ TEST(LocalEmulator, ResetLeavesTheScreenAndRestoresTheStartingState) {
   EXPECT_EQ(emulator.row(), 1);
   EXPECT_EQ(emulator.column(), 1);
   EXPECT_EQ(emulator.state().parser_state, ParserState::kText);
-  EXPECT_EQ(emulator.state().music_state, 0);
+  EXPECT_TRUE(emulator.state().music_text.empty());
   // Not inside a music text any more: the next text is drawn, and the cells are kept.
   emulator.EmulateText("Z" + Esc("[u"));
   EXPECT_EQ(terminal.screen().At(1, 1), (Cell{'Z', 7}));
