@@ -1,11 +1,9 @@
 // A byte-at-a-time state machine, so a command or a CR pair may arrive in any pieces.
 #include "serial/telnet_filter.hpp"
 
-namespace hgp::serial {
+#include "platform/text/control_bytes.hpp"
 
-namespace {
-constexpr char kCr = '\r';
-}  // namespace
+namespace hgp::serial {
 
 void TelnetFilter::Feed(std::string_view received, std::string& keys) {
   for (char character : received) {
@@ -17,7 +15,7 @@ void TelnetFilter::Feed(std::string_view received, std::string& keys) {
       case State::kAfterCr:
         // RFC 854: a CR on the wire is followed by NUL or LF; the pair is one Enter.
         state_ = State::kData;
-        if (byte != 0 && byte != '\n') Data(byte, keys);
+        if (byte != platform::kNul && byte != platform::kLineFeed) Data(byte, keys);
         break;
       case State::kCommand:
         Command(byte, keys);
@@ -49,7 +47,7 @@ void TelnetFilter::Data(uint8_t byte, std::string& keys) {
     return;
   }
   keys.push_back(static_cast<char>(byte));
-  if (byte == kCr) state_ = State::kAfterCr;
+  if (byte == platform::kCarriageReturn) state_ = State::kAfterCr;
 }
 
 void TelnetFilter::Command(uint8_t byte, std::string& keys) {

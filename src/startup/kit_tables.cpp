@@ -1,13 +1,15 @@
 #include "startup/kit_tables.hpp"
 
+#include "platform/text/control_bytes.hpp"
 #include "platform/text/pc_colours.hpp"
 
 namespace hgp::startup {
 
 namespace {
-const std::string kCrLf = "\r\n";
-constexpr char kFormFeed = 12;
-constexpr char kBackspace = 8;
+// The one CR LF, as a text to build the messages with.
+const std::string kCrLf(platform::kCrLf);
+using platform::kBackspace;
+using platform::kFormFeed;
 
 // An 80-column banner row with the emulation label over columns 66-72 and the
 // multitasker label over columns 74-79.

@@ -1,12 +1,13 @@
 #include "doorkit/control/caller_keys.hpp"
 
 #include "doorkit/control/kit_clock.hpp"
+#include "platform/text/control_bytes.hpp"
 
 namespace hgp::doorkit {
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
+using platform::kEscape;
 
 bool Between(uint8_t byte, uint8_t low, uint8_t high) {
   return byte >= low && byte <= high;

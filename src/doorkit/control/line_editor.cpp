@@ -6,12 +6,17 @@
 #include <string>
 
 #include "doorkit/control/door_kit.hpp"
+#include "platform/text/control_bytes.hpp"
 #include "platform/text/text.hpp"
 
 namespace hgp::doorkit {
 
 namespace {
-constexpr char kNul = 0, kBackspace = 8, kCarriageReturn = 13, kEscape = 27, kDelete = 127;
+using platform::kBackspace;
+using platform::kCarriageReturn;
+using platform::kDelete;
+using platform::kEscape;
+using platform::kNul;
 }  // namespace
 
 void DoorKit::InputLine(std::string_view prompt, std::string& result, platform::PcColour foreground,

@@ -4,11 +4,15 @@
 
 #include "doorkit/control/door_kit.hpp"
 #include "platform/os/signals.hpp"
+#include "platform/text/control_bytes.hpp"
 
 namespace hgp::doorkit {
 
 namespace {
-constexpr char kBackspace = 8, kCarriageReturn = 13, kEscape = 27;
+using platform::kBackspace;
+using platform::kCarriageReturn;
+using platform::kCrLf;
+using platform::kEscape;
 constexpr size_t kChatWidth = 80;
 enum class Typist { kNone, kSysop, kCaller };
 constexpr std::string_view kNoShellNotice = "No sysop terminal here: the shell cannot run.";

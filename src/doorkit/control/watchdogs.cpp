@@ -56,7 +56,8 @@ void DoorKit::CallClock() {
   if (remaining <= 0) TimeLimitRunOut();
   if (kit_clock_.WarningDue(remaining, settings_[setting::kWarningSeconds])) {
     RemoteBell();
-    PrintUnclocked(std::string(kCrLf) + messages_[message::kTimeWarning] + std::string(kCrLf));
+    PrintUnclocked(std::string(platform::kCrLf) + messages_[message::kTimeWarning] +
+                   std::string(platform::kCrLf));
     kit_clock_.NoteWarningGiven();
     // The warning goes at once, not with the rest of the screen it interrupts.
     SendGathered();

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "doorkit/output/emulator.hpp"
+#include "platform/text/control_bytes.hpp"
 #include "platform/text/pc_colours.hpp"
 
 namespace hgp::doorkit {
@@ -12,7 +13,7 @@ namespace hgp::doorkit {
 namespace {
 
 constexpr uint8_t kEndOfMusic = 14;
-constexpr uint8_t kEscape = 27;
+using platform::kEscape;
 
 // A number with three digits may take a fourth; one that has reached 199 may not.
 constexpr int kLargestNumberBeforeADigit = 198;

@@ -7,26 +7,28 @@
 #include <array>
 #include <bit>
 
+#include "platform/text/control_bytes.hpp"
+
 namespace hgp::doorkit {
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kFormFeed = 12;
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kAvatarLeadIn = 22;  // ^V
-constexpr uint8_t kAvatarRepeat = 25;  // ^Y
-constexpr uint8_t kEscape = 27;
+using platform::kBackspace;
+using platform::kCarriageReturn;
+using platform::kEscape;
+using platform::kFormFeed;
+using platform::kLineFeed;
+using platform::kTab;
+constexpr char kAvatarLeadIn = 22;  // ^V
+constexpr char kAvatarRepeat = 25;  // ^Y
 
 // The bytes the text rules put on the screen as they are: all but the eight controls.
 constexpr std::array<bool, 256> kPrintedInText = [] {
   std::array<bool, 256> printed{};
   printed.fill(true);
-  for (uint8_t control : {kBackspace, kTab, kLineFeed, kFormFeed, kCarriageReturn, kAvatarLeadIn,
-                          kAvatarRepeat, kEscape}) {
-    printed[control] = false;
+  for (const char control : {kBackspace, kTab, kLineFeed, kFormFeed, kCarriageReturn, kAvatarLeadIn,
+                             kAvatarRepeat, kEscape}) {
+    printed[static_cast<uint8_t>(control)] = false;
   }
   return printed;
 }();

@@ -23,7 +23,7 @@ void OutputPath::PrintText(std::string_view text) {
 void OutputPath::PrintLine(std::string_view text) {
   // One text, so one send: the line ending never travels on its own.
   std::string line(text);
-  line += kCrLf;
+  line += platform::kCrLf;
   PrintText(line);
 }
 
@@ -40,7 +40,7 @@ void OutputPath::SendRemote(std::string_view text) {
 }
 
 void OutputPath::RemoteBell() {
-  SendRemote(kBell);
+  SendRemote(std::string_view(&platform::kBell, 1));
 }
 
 void OutputPath::LocalWrite(std::string_view text) {
@@ -49,11 +49,11 @@ void OutputPath::LocalWrite(std::string_view text) {
 }
 
 void OutputPath::EraseBack(int count) {
-  for (int i = 0; i < count; ++i) PrintText(kDestructiveBackspace);
+  for (int i = 0; i < count; ++i) PrintText(platform::kDestructiveBackspace);
 }
 
 void OutputPath::NewLines(int count) {
-  for (int i = 0; i < count; ++i) PrintText(kCrLf);
+  for (int i = 0; i < count; ++i) PrintText(platform::kCrLf);
 }
 
 }  // namespace hgp::doorkit

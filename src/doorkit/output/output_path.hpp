@@ -9,6 +9,7 @@
 
 #include "doorkit/output/emulator.hpp"
 #include "platform/pc/local_screen.hpp"
+#include "platform/text/control_bytes.hpp"
 #include "platform/text/pc_colours.hpp"
 #include "serial/serial_driver.hpp"
 
@@ -27,9 +28,6 @@ class CallWatch {
   virtual void WaitForLineOutput() = 0;
 };
 
-inline constexpr std::string_view kCrLf = "\r\n";
-inline constexpr std::string_view kBell = "\a";
-inline constexpr std::string_view kDestructiveBackspace = "\b \b";
 inline constexpr std::string_view kResetCode = "\x1b[0m";
 inline constexpr std::string_view kBoldCode = "\x1b[1m";
 // The reset, the clear and the cursor home: ANSI.SYS and BBS terminals home the cursor

@@ -1,5 +1,6 @@
 #include "platform/os/key_decoder.hpp"
 
+#include "platform/text/control_bytes.hpp"
 #include "platform/text/cp437.hpp"
 #include "platform/text/text.hpp"
 
@@ -7,7 +8,6 @@ namespace hgp::platform {
 
 namespace {
 
-constexpr char kEscape = 0x1B;
 // A sequence longer than this is nobody's key: its first bytes are dropped, and what
 // follows is read as text, the same however the bytes were cut.
 constexpr size_t kLongestSequence = 16;
@@ -110,8 +110,8 @@ KeyDecoder::Match KeyDecoder::Decode(std::string_view bytes, LocalKey& key, size
   if (first != kEscape) {
     used = 1;
     // A NUL would read as an extended key without a scan code.
-    if (first == 0) return Match::kDrop;
-    key = Character(first == 0x7F ? 8 : first);
+    if (first == kNul) return Match::kDrop;
+    key = Character(first == kDelete ? kBackspace : first);
     return Match::kKey;
   }
   if (bytes.size() < 2) return Match::kIncomplete;
@@ -172,7 +172,7 @@ KeyDecoder::Match KeyDecoder::Decode(std::string_view bytes, LocalKey& key, size
   }
   // ESC and anything else: the ESC key, and the byte after it goes on its own.
   used = 1;
-  key = Character(27);
+  key = Character(kEscape);
   return Match::kKey;
 }
 
@@ -195,7 +195,7 @@ void KeyDecoder::Expire() {
   }
   while (!pending_.empty()) {
     if (pending_[0] == kEscape) {
-      keys_.push_back(Character(27));
+      keys_.push_back(Character(kEscape));
       pending_.erase(0, 1);
     } else {
       pending_.erase(0, 1);  // the start of a UTF-8 sequence that never finished

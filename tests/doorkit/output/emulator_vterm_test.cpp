@@ -19,6 +19,7 @@
 #include "doorkit/output/emulator.hpp"
 #include "platform/files/files.hpp"
 #include "platform/pc/local_screen.hpp"
+#include "platform/text/control_bytes.hpp"
 #include "platform/text/cp437.hpp"
 #include "support/platform/caller_terminal.hpp"
 
@@ -63,7 +64,7 @@ using platform::LocalScreen;
 
 constexpr int kRows = 23;
 constexpr int kColumns = 80;
-constexpr char kEscape = '\x1b';
+using platform::kEscape;
 
 bool Printable(uint8_t byte) {
   return (byte >= 0x20 && byte < 0x7F) || byte >= 0x80;
