@@ -67,14 +67,9 @@ void DoorKit::DoorInit(const DoorMessages& messages, const DoorSettings& setting
   // Nothing to ask for a time slice: waiting happens in poll().
   DetectMultitasker();
 
-  mono_adapter_ = false;
-  desqview_present_ = platform::DesqviewPresent();
-  if (platform::DetectDisplayAdapter() == platform::DisplayAdapter::kMonochrome) {
-    video_segment_ = platform::kMonochromeTextSegment;
-    mono_adapter_ = true;
-  } else {
-    video_segment_ = platform::kColourTextSegment;
-  }
+  // No DESQview to find, and the local screen is cells rather than video memory at a
+  // segment: of the display, only a monochrome adapter changes what the kit draws.
+  mono_adapter_ = platform::DetectDisplayAdapter() == platform::DisplayAdapter::kMonochrome;
 
   emulator_.ResetEmulator();
   emulator_.SetMonochrome(mono_adapter_);

@@ -62,7 +62,6 @@ class DoorKit final : private CallWatch {
                 int flow_control, int& open_status);
   void SetDoorMessage(int index, std::string_view text);
   const DoorMessages& messages() const { return messages_; }
-  const DoorSettings& settings() const { return settings_; }
 
   // Output.
   void PrintText(std::string_view text) { output_.PrintText(text); }
@@ -122,14 +121,8 @@ class DoorKit final : private CallWatch {
   void WriteAt(std::string_view text, int row, int column, int attribute);
 
   // Kit state left by DoorInit.
-  int com_port() const { return com_port_; }
-  int emulation() const { return emulation_; }
   bool local_mode() const { return local_mode_; }
   DriverMode driver_mode() const { return driver_mode_; }
-  uint16_t video_segment() const { return video_segment_; }
-  bool mono_adapter() const { return mono_adapter_; }
-  bool desqview_present() const { return desqview_present_; }
-  int window_bottom() const { return window_bottom_; }
   int32_t time_limit() const { return kit_clock_.time_limit(); }
   // Seconds left in the call, as the call clock counts them.
   int32_t RemainingSeconds();
@@ -189,9 +182,7 @@ class DoorKit final : private CallWatch {
   int emulation_ = 1;
   bool local_mode_ = true;
   DriverMode driver_mode_ = DriverMode::kLocal;
-  uint16_t video_segment_ = 0xB800;
   bool mono_adapter_ = false;
-  bool desqview_present_ = false;
   int window_bottom_ = 23;
   int inactivity_limit_ = 999;
 

@@ -67,7 +67,6 @@ int64_t LinuxClock::RunFrames() {
 }
 
 void LinuxClock::Sleep(std::span<const WaitSource> sources, int64_t deadline) {
-  if (before_sleep_) before_sleep_();
   int64_t frame_at = RunFrames();
   std::vector<pollfd> watched;
   std::vector<size_t> companion_starts;

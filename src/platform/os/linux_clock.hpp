@@ -47,12 +47,11 @@ class LinuxClock final : public Clock {
   void DelayTicks(int ticks) override;
   void Wait(std::span<const WaitSource> sources, int max_ticks) override;
 
-  // Runs before every sleep: the console draws what changed since the last wait, so
-  // a burst of output costs one redraw.
-  void SetBeforeSleep(std::function<void()> hook) { before_sleep_ = std::move(hook); }
-  // Like SetBeforeSleep, for a hook that may put work off: it returns the milliseconds
-  // after which it wants to run again (a frame left for the frame rate), or -1 when it
-  // has nothing left. The sleep is cut into pieces to call it then. Every hook added runs.
+  // Runs before every sleep (the console draws what changed since the last wait, so a
+  // burst of output costs one redraw), and again when it asked to: it returns the
+  // milliseconds after which it wants to run again (a frame left for the frame rate), or
+  // -1 when it has nothing left. The sleep is cut into pieces to call it then. Every hook
+  // added runs.
   void AddFrameHook(std::function<int()> hook) { frame_hooks_.push_back(std::move(hook)); }
   // A companion of every sleep from now on (not owned; it must outlive the clock's use).
   void AddCompanion(SleepCompanion& companion) { companions_.push_back(&companion); }
@@ -72,7 +71,6 @@ class LinuxClock final : public Clock {
   TimeSources sources_;
   int64_t start_time_of_day_ = 0;
   int64_t start_steady_ = 0;
-  std::function<void()> before_sleep_;
   std::vector<std::function<int()>> frame_hooks_;
   std::vector<SleepCompanion*> companions_;
 };

@@ -12,16 +12,10 @@ inline int DetectMultitasker() {
   return 0;
 }
 
-inline bool DesqviewPresent() {
-  return false;
-}
-
 enum class DisplayAdapter { kMonochrome, kColour };
 inline DisplayAdapter DetectDisplayAdapter() {
   return DisplayAdapter::kColour;
 }
-inline constexpr uint16_t kColourTextSegment = 0xB800;
-inline constexpr uint16_t kMonochromeTextSegment = 0xB000;
 
 // The FOSSIL "initialise and test" call: a FOSSIL answers 1954h; nothing answers here.
 inline constexpr uint16_t kFossilSignature = 0x1954;
