@@ -81,27 +81,18 @@ void DoorKit::DoorInit(const DoorMessages& messages, const DoorSettings& setting
   emulator_.SetAvatar(settings_[setting::kAvatar] != 0);
 
   local_mode_ = com_port_ == 0;
-  if (local_mode_) driver_mode = static_cast<int>(DriverMode::kLocal);
-
-  if (driver_mode == static_cast<int>(DriverMode::kFossil)) {
-    uint16_t answer = platform::FossilInitialise(com_port_ - 1);
-    devices_.screen.Clear();
-    if (answer != platform::kFossilSignature) driver_mode = static_cast<int>(DriverMode::kDirect);
-  }
-
-  if (driver_mode == static_cast<int>(DriverMode::kLocal)) {
+  // No FOSSIL ever answers here, so whichever driver is asked for, a port is opened
+  // directly.
+  if (local_mode_) {
+    driver_mode_ = DriverMode::kLocal;
     int scratch = 0;
     devices_.line.SerialOpen(0, scratch, 0, 0, 0, 0, false);
   } else {
-    const bool fossil = driver_mode == static_cast<int>(DriverMode::kFossil);
-    devices_.line.SerialOpen(com_port_, open_status, 0, 0, 0, flow_control, fossil);
-    if (fossil) {
-      devices_.screen.Clear();
-      messages_[message::kSpeed] += " (Fossil)";
-    }
+    driver_mode_ = DriverMode::kDirect;
+    devices_.line.SerialOpen(com_port_, open_status, 0, 0, 0, flow_control, false);
     devices_.line.SerialCarrierWatch(1);
   }
-  driver_mode_ = static_cast<DriverMode>(driver_mode);
+  driver_mode = static_cast<int>(driver_mode_);
 
   kit_clock_.Start(KitMinutes(messages_[message::kMinutesLeft]), Ticks());
   DrawStatusArea();

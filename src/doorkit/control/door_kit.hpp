@@ -35,6 +35,8 @@ struct KitDevices {
   platform::CallFacts* facts = nullptr;  // kept up to date for whoever watches the call
 };
 
+// The driver of the caller's line, by the kit's numbers. No FOSSIL answers on Linux, so
+// the kit never settles on kFossil: an open port is always kDirect.
 enum class DriverMode : int { kLocal = -1, kFossil = 0, kDirect = 1 };
 
 // Numbers that come from the drop file, read as the kit reads every number

@@ -195,9 +195,7 @@ void DoorKit::LeaveDoor(ExitReason reason) {
   }
   // Everything printed goes to the line, as far as it takes it now, before the door ends.
   devices_.line.SerialFlush();
-  if (driver_mode_ == DriverMode::kFossil || driver_mode_ == DriverMode::kDirect) {
-    devices_.line.SerialClose();
-  }
+  if (driver_mode_ != DriverMode::kLocal) devices_.line.SerialClose();
   throw DoorExit{reason};
 }
 

@@ -3,8 +3,6 @@
 // no FOSSIL driver, and the local screen is a colour text screen.
 #pragma once
 
-#include <cstdint>
-
 namespace hgp::platform {
 
 // 0 plain DOS, 1 Windows, 2 DESQview, 3 DoubleDOS, 4 PC-MOS, 5 OS/2: Linux is none of them.
@@ -15,12 +13,6 @@ inline int DetectMultitasker() {
 enum class DisplayAdapter { kMonochrome, kColour };
 inline DisplayAdapter DetectDisplayAdapter() {
   return DisplayAdapter::kColour;
-}
-
-// The FOSSIL "initialise and test" call: a FOSSIL answers 1954h; nothing answers here.
-inline constexpr uint16_t kFossilSignature = 0x1954;
-inline uint16_t FossilInitialise(int /*port_from_zero*/) {
-  return 0;
 }
 
 }  // namespace hgp::platform
