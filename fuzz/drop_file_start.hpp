@@ -97,8 +97,7 @@ inline void RunStart(const char* target, const startup::DropFileReading& reading
   serial::SerialDriver line([](const serial::LineOptions&) { return serial::MakeNullLine(); });
   doorkit::DoorKit kit(doorkit::KitDevices{clock, screen, keyboard, line, nullptr});
   try {
-    int driver_mode = 0, open_status = 0;
-    kit.DoorInit(messages, settings, driver_mode, 2, open_status);
+    kit.DoorInit(messages, settings, 2);
     if (kit.local_mode() != (choice.port_text == "0"))
       Fail(target, "the line and the kit disagree");
     if (kit.time_limit() != limit) Fail(target, "the time limit is not the minutes read");

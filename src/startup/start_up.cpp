@@ -75,8 +75,7 @@ doorkit::ExitReason RunCall(call::CallerRecord& caller, const doorkit::KitDevice
   doorkit::DoorKit kit(devices);
   call::DoorCall call{kit, files, wall_clock, caller, "", "", false, tell_sysop};
   try {
-    int driver_mode = 0, open_status = 0;
-    kit.DoorInit(messages, settings, driver_mode, 2, open_status);
+    kit.DoorInit(messages, settings, 2);
     // From here on every unexpected failure reaches the fatal-error screen.
     try {
       ReplaceStartUpMessages(kit);

@@ -57,8 +57,8 @@ DoorKit::DoorKit(KitDevices devices)
   output_.SetCallWatch(this);
 }
 
-void DoorKit::DoorInit(const DoorMessages& messages, const DoorSettings& settings, int& driver_mode,
-                       int flow_control, int& open_status) {
+void DoorKit::DoorInit(const DoorMessages& messages, const DoorSettings& settings,
+                       int flow_control) {
   devices_.screen.Clear();
   messages_ = messages;
   settings_ = settings;
@@ -81,18 +81,17 @@ void DoorKit::DoorInit(const DoorMessages& messages, const DoorSettings& setting
   emulator_.SetAvatar(settings_[setting::kAvatar] != 0);
 
   local_mode_ = com_port_ == 0;
-  // No FOSSIL ever answers here, so whichever driver is asked for, a port is opened
-  // directly.
+  // No FOSSIL ever answers here, so a port is opened directly. The driver's answer to the
+  // open is nothing the kit acts on: a line that cannot be opened throws instead.
+  int open_status = 0;
   if (local_mode_) {
     driver_mode_ = DriverMode::kLocal;
-    int scratch = 0;
-    devices_.line.SerialOpen(0, scratch, 0, 0, 0, 0, false);
+    devices_.line.SerialOpen(0, open_status, 0, 0, 0, 0, false);
   } else {
     driver_mode_ = DriverMode::kDirect;
     devices_.line.SerialOpen(com_port_, open_status, 0, 0, 0, flow_control, false);
     devices_.line.SerialCarrierWatch(1);
   }
-  driver_mode = static_cast<int>(driver_mode_);
 
   kit_clock_.Start(KitMinutes(messages_[message::kMinutesLeft]), Ticks());
   DrawStatusArea();

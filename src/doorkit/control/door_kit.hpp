@@ -59,9 +59,9 @@ class DoorKit final : private CallWatch {
  public:
   explicit DoorKit(KitDevices devices);
 
-  // Start-up and tables.
-  void DoorInit(const DoorMessages& messages, const DoorSettings& settings, int& driver_mode,
-                int flow_control, int& open_status);
+  // Start-up and tables. DoorInit copies the tables and opens the line with
+  // `flow_control` (2 for RTS/CTS); the driver it settles on is driver_mode().
+  void DoorInit(const DoorMessages& messages, const DoorSettings& settings, int flow_control);
   void SetDoorMessage(int index, std::string_view text);
   const DoorMessages& messages() const { return messages_; }
 

@@ -45,9 +45,7 @@ std::optional<call::NextScreen> ScreenRig::Run(
   doorkit::DoorKit kit(doorkit::KitDevices{clock_, screen_, keyboard_, serial_, nullptr});
   exit_reason_.reset();
   try {
-    int driver_mode = 0, open_status = 0;
-    kit.DoorInit(DoorMessagesFor(KitCallerOf(caller)), DoorSettingsOfTheDoor(), driver_mode, 2,
-                 open_status);
+    kit.DoorInit(DoorMessagesFor(KitCallerOf(caller)), DoorSettingsOfTheDoor(), 2);
     ReplaceStartUpMessages(kit);
     serial_.SerialFlush();  // the kit's own start-up codes, left out with the rest
     line_.ClearSent();

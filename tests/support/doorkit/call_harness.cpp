@@ -364,9 +364,7 @@ doorkit::ExitReason CallHarness::RunKit(const std::function<void(doorkit::DoorKi
 
   doorkit::DoorKit kit(devices());
   try {
-    int driver_mode = 0;
-    int open_status = 0;
-    kit.DoorInit(messages, settings, driver_mode, 2, open_status);
+    kit.DoorInit(messages, settings, 2);
     ReplaceStartUpMessages(kit);
     body(kit);
     kit.LeaveDoor(doorkit::ExitReason::kNormal);
