@@ -214,7 +214,7 @@ void DoorKit::PauseTicks(int ticks) {
     int sleep = ticks - static_cast<int>(passed);
     // A carrier known only by asking is asked once a second.
     if (settings_[setting::kWatchCarrier] == 1 && devices_.line.SerialCarrierPolled()) {
-      sleep = std::min(sleep, 18);
+      sleep = std::min(sleep, kTicksPerKitSecond);
     }
     devices_.clock.Wait(PauseSources(), sleep);
   }

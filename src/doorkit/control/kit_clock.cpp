@@ -7,10 +7,6 @@
 
 namespace hgp::doorkit {
 
-namespace {
-constexpr int32_t kTicksPerKitSecond = 18;
-}  // namespace
-
 int32_t KitSeconds(uint32_t ticks) {
   return static_cast<int32_t>(ticks / kTicksPerKitSecond);
 }

@@ -10,6 +10,8 @@
 
 namespace hgp::doorkit {
 
+// The ticks of one of the kit's seconds.
+inline constexpr int32_t kTicksPerKitSecond = 18;
 // A day of BIOS ticks divided by 18: what the kit adds to a count of its seconds that
 // went negative because midnight passed. (The seconds themselves run from 0 to 87391.)
 inline constexpr int32_t kKitSecondsPerDay = 87391;

@@ -147,7 +147,7 @@ void DoorKit::RunShell() {
     }
     wait_sources_.push_back(
         {platform::SignalWaitDescriptor(), platform::WaitSource::Ready::kReadable});
-    devices_.clock.Wait(wait_sources_, shell.WaitDescriptor() >= 0 ? 18 : 1);
+    devices_.clock.Wait(wait_sources_, shell.WaitDescriptor() >= 0 ? kTicksPerKitSecond : 1);
   }
 }
 
