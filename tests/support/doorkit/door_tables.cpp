@@ -2,12 +2,15 @@
 
 #include <string_view>
 
+#include "platform/text/control_bytes.hpp"
+
 namespace hgp::testing {
 
 namespace {
-const std::string kCrLf = "\r\n";
-constexpr char kFormFeed = 12;
-constexpr char kBackspace = 8;
+// The one CR LF, as a text to build the messages with.
+const std::string kCrLf(platform::kCrLf);
+using platform::kBackspace;
+using platform::kFormFeed;
 
 // The banner row with the emulation label over columns 66-72 and the multitasker label
 // over columns 74-79 (plain DOS: no multitasker).
