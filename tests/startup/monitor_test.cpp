@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -333,6 +334,12 @@ TEST_F(Monitor, AnotherUsersImpostorIsNeverAttachedTypedIntoOrObeyed) {
   if (!TmuxPane::Installed()) GTEST_SKIP() << "tmux is not installed";
   if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/setpriv")) {
     GTEST_SKIP() << "needs /usr/bin/python3 and setpriv to play the impostor";
+  }
+  // A root directory only root may enter (some chroots have one) lets nobody run anything.
+  if (std::system(
+          "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c '' "
+          ">/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "user 65534 cannot run python3 on this machine";
   }
   // The temporary directory as /tmp is: anyone may make a directory in it.
   fs::permissions(scratch_.path(), fs::perms::all | fs::perms::sticky_bit);
