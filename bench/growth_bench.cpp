@@ -42,6 +42,7 @@
 #include "support/platform/temp_directory.hpp"
 #include "support/program/door_process.hpp"
 #include "support/program/drop_files.hpp"
+#include "support/program/strace_counts.hpp"
 
 namespace {
 
@@ -271,20 +272,7 @@ std::optional<std::map<std::string, int>> Traced(const std::string& program, con
     door.HangUp();  // strace would take a signal for itself
     door.WaitForExit();
   }
-  std::istringstream lines(hgp::testing::ReadFileBytes(trace));
-  std::map<std::string, int> calls;
-  bool execed = false;
-  for (std::string line; std::getline(lines, line);) {
-    const size_t name_start = line.find_first_not_of(' ', line.find(' '));
-    const size_t name_end = line.find('(', name_start);
-    if (name_start == std::string::npos || name_end == std::string::npos) continue;
-    const std::string name = line.substr(name_start, name_end - name_start);
-    if (name == "execve") execed = true;
-    if (!execed) continue;
-    ++calls[name];
-    ++calls[""];
-  }
-  return calls;
+  return hgp::testing::CountSystemCalls(hgp::testing::ReadFileBytes(trace));
 }
 
 void PrintCalls(const char* what, const std::map<std::string, int>& small,

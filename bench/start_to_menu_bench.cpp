@@ -31,6 +31,7 @@
 #include "support/platform/temp_directory.hpp"
 #include "support/program/door_process.hpp"
 #include "support/program/drop_files.hpp"
+#include "support/program/strace_counts.hpp"
 
 namespace {
 
@@ -127,37 +128,25 @@ void Print(const char* what, const Figures& figures) {
               figures.median, figures.p90, figures.max);
 }
 
-// The door's system calls from exec to the write of the menu's last bytes, by strace;
+// The door's system calls from exec to the write of the menu's last bytes (a send
+// holds a whole screen now, so strace shows each one whole), by strace;
 // nothing when strace cannot run here.
-std::optional<std::map<std::string, int>> CountSystemCalls(
+std::optional<std::map<std::string, int>> TraceStartToMenu(
     const std::string& program, const std::vector<std::string>& arguments,
     const TempDirectory& scratch) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) return std::nullopt;
   const fs::path trace = scratch.path() / "door.strace";
   const fs::path wrapper =
-      scratch.Write("traced-door", "#!/bin/sh\nexec strace -f -qq -s 64 -o " + trace.string() +
+      scratch.Write("traced-door", "#!/bin/sh\nexec strace -f -qq -s 8192 -o " + trace.string() +
                                        " " + program + " \"$@\"\n");
   fs::permissions(wrapper, fs::perms::owner_all);
   if (!TimeOneStart(wrapper.string(), arguments, kMenuEnd, nullptr, Ending::kHangUp)) {
     return std::nullopt;
   }
-  std::istringstream lines(hgp::testing::ReadFileBytes(trace));
-  std::map<std::string, int> calls;
-  bool execed = false;
-  for (std::string line; std::getline(lines, line);) {
-    // "PID name(arguments) = result"; the door's exec of itself comes first.
-    const size_t name_start = line.find_first_not_of(' ', line.find(' '));
-    const size_t name_end = line.find('(', name_start);
-    if (name_start == std::string::npos || name_end == std::string::npos) continue;
-    const std::string name = line.substr(name_start, name_end - name_start);
-    if (name == "execve") execed = true;
-    if (!execed) continue;
-    ++calls[name];
-    ++calls[""];
-    if (line.find(kMenuEnd) != std::string::npos) return calls;
-  }
-  std::fprintf(stderr, "no write of the menu's end in the trace\n");
-  return std::nullopt;
+  std::optional<std::map<std::string, int>> calls =
+      hgp::testing::CountSystemCalls(hgp::testing::ReadFileBytes(trace), kMenuEnd);
+  if (!calls) std::fprintf(stderr, "no write of the menu's end in the trace\n");
+  return calls;
 }
 
 // What this program does when it runs as the trivial process: the bytes of a file, sent
@@ -224,7 +213,7 @@ bool Measure(const char* what, int callers, int runs, const std::string& program
               door_figures.min / trivial_figures.min, door_figures.median / trivial_figures.median);
 
   fresh_registry();
-  if (const auto calls = CountSystemCalls(program, arguments, scratch)) {
+  if (const auto calls = TraceStartToMenu(program, arguments, scratch)) {
     std::printf("  system calls exec to the first prompt: %d (goal: under 150):\n   ",
                 calls->at(""));
     std::vector<std::pair<int, std::string>> by_count;
