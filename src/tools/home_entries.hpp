@@ -28,9 +28,8 @@ struct UnlistedDirectory {
 };
 
 // The entries of `directory` (a DOS-style path, resolved as the door resolves it), in no
-// particular order; an entry that goes while it is listed is left out.
-// FIXME: the stores' own listing (non-regular entries and links reported) replaces this
-// once it is there.
+// particular order; an entry that goes while it is listed is left out. Unlike the stores'
+// listing, each entry is looked at (size, time, a link as a link), which a report needs.
 std::variant<std::vector<HomeEntry>, UnlistedDirectory> ListHomeEntries(
     const platform::Files& files, std::string_view directory);
 

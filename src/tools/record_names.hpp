@@ -1,7 +1,8 @@
 // Which advert or message a file's name is, the other way round from the stores'
 // FileName: a name counts only when the store would give that very name (in any letter
 // case) to the numbers read out of it, so the naming rules stay the stores' own.
-// FIXME: the stores' listing of an area and of a mailbox replaces this once it is there.
+// The stores read a name within one area or mailbox; a tool meets every name of the
+// directory and must tell which area or mailbox it belongs to.
 #pragma once
 
 #include <optional>
