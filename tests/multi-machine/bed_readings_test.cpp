@@ -15,6 +15,7 @@
 #include "strace_figures.hpp"
 #include "stray_files.hpp"
 #include "support/platform/temp_directory.hpp"
+#include "tool_runs.hpp"
 
 namespace {
 
@@ -264,8 +265,8 @@ TEST(StrayFiles, OnlyWhatCallsWriteMayAppear) {
   const std::set<std::string> before = {"ADDS", "MESSAGES", "HGP-CONF.CFG", "HGPAREAS.CFG"};
   const std::set<std::string> now = {"ADDS", "MESSAGES", "HGP-CONF.CFG", "HGPAREAS.CFG",
                                      // what calls write
-                                     "HGPUSERS.INF", "!BADPASS.LOG", "ADDS/_001_001.ADD",
-                                     "ADDS/_012_1000.ADD", "MESSAGES/0491.MSG",
+                                     "HGPUSERS.INF", "!BADPASS.LOG", "!EXPIRED.LOG",
+                                     "ADDS/_001_001.ADD", "ADDS/_012_1000.ADD", "MESSAGES/0491.MSG",
                                      "MESSAGES/1001-1.MSG",
                                      // an unfinished write's
                                      "ADDS/.hgp-4711-0-1822.tmp",
@@ -299,6 +300,58 @@ TEST(RelinkRounds, AMissingFileAndOldContentsAreEachTold) {
   EXPECT_EQ(tally.Summary(), "3 rounds: 3 errors (ENOENT, ESTALE), 3 old or wrong contents");
   EXPECT_FALSE(std::filesystem::exists(shared.path() / "ADDS/_009_001.ADD")) << "cleared away";
   EXPECT_FALSE(std::filesystem::exists(shared.path() / "ADDS/.hgp-repost.tmp"));
+}
+
+// The sysop's tools as the bed runs them: two old adverts of area 5 expired, the home
+// sound, area 1's three adverts listed; then each way a run can fall short.
+TEST(ToolRuns, SoundRunsPassAndEachShortfallIsTold) {
+  using hgp::testing::ToolOutput;
+  const ToolOutput expire{0,
+                          "removed /h/ADDS/_005_001.ADD (area 5, advert 1, posted 01-02-2025 "
+                          "by THE SYSOP: Old thing 1)\n"
+                          "removed /h/ADDS/_005_002.ADD (area 5, advert 2, posted 01-02-2025 "
+                          "by THE SYSOP: Old thing 2)\n"
+                          "2 adverts removed, 1 kept.\n"};
+  const std::string log =
+      "01-03-2027 18:40:01 area 005 advert 001 posted 01-02-2025 by THE SYSOP: Old thing 1\r\n"
+      "01-03-2027 18:40:01 area 005 advert 002 posted 01-02-2025 by THE SYSOP: Old thing 2\r\n";
+  const ToolOutput check{0, "Counted: 7 areas; 4 adverts (area 1: 3, area 5: 1).\n/h: sound\n"};
+  const ToolOutput list{0, "Classified adverts\r\n\r\n#1\r\nDate...\r\n#2\r\n#4\r\n"};
+  const hgp::testing::ToolRunsExpected expected{2, 5, 3};
+
+  const auto sound = hgp::testing::ReadToolRuns(expire, log, check, list, expected);
+  EXPECT_THAT(sound.faults, ::testing::IsEmpty());
+  EXPECT_EQ(sound.check_summary, "Counted: 7 areas; 4 adverts (area 1: 3, area 5: 1).");
+
+  const ToolOutput one_removed{0, expire.out.substr(0, expire.out.find('\n') + 1)};
+  const ToolOutput wrong_area{0, expire.out +
+                                     "removed /h/ADDS/_001_003.ADD (area 1, advert 3, "
+                                     "posted 01-03-2027 by ANN: Lamp)\n"};
+  const ToolOutput failed{1, ""};
+  const ToolOutput findings{1, "/h/ADDS/_001_009.ADD: too short\nCounted: 7 areas.\n"};
+  const struct {
+    const char* what;
+    ToolOutput expire, check, list;
+    std::string log, told;
+  } cases[] = {
+      {"expiry failed", failed, check, list, log, "--expire-adverts exited 1"},
+      {"one removal short", one_removed, check, list, log, "removed 1 adverts, not 2"},
+      {"another area's advert", wrong_area, check, list, log,
+       "removed what it should not have: removed /h/ADDS/_001_003.ADD"},
+      {"a removal not logged", expire, check, list, log.substr(0, log.find('\n') + 1),
+       "holds 1 removals, the expiry said 2"},
+      {"a torn log line", expire, check, list, log + "01-03-2027 18:4", "ends in a torn line"},
+      {"findings", expire, findings, list, log, "--check-home exited 1: /h/ADDS/_001_009.ADD"},
+      {"no count", expire, ToolOutput{0, "sound\n"}, list, log, "--check-home printed no count"},
+      {"an advert not listed", expire, check, ToolOutput{0, "#1\r\n#2\r\n"}, log,
+       "--list-adverts listed 2 adverts, not 3"},
+      {"listing failed", expire, check, failed, log, "--list-adverts exited 1"},
+  };
+  for (const auto& fault : cases) {
+    const auto reading =
+        hgp::testing::ReadToolRuns(fault.expire, fault.log, fault.check, fault.list, expected);
+    EXPECT_THAT(Joined(reading.faults), HasSubstr(fault.told)) << fault.what;
+  }
 }
 
 }  // namespace

@@ -37,6 +37,9 @@
 //       a record removed and made again under its name, read elsewhere (relink_rounds.hpp)
 //   call_driver stray-files HOME --save=FILE | --since=FILE
 //       the home's files now, or what the calls left besides (stray_files.hpp)
+//   call_driver check-tools PREFIX --expiry-log=FILE --expired=N --area=N --listed=N
+//       the sysop's tools' runs (tool_runs.hpp): PREFIX-expire, -check and -list, each
+//       .out (standard output) and .status (the exit status)
 //   call_driver strace-figures FILE    the system calls' times of strace -c -w
 //   call_driver gluster-log LOG...     warnings the bed does not expect (gluster_log.hpp)
 //
@@ -80,6 +83,7 @@
 #include "stray_files.hpp"
 #include "support/platform/temp_directory.hpp"
 #include "support/program/door_process.hpp"
+#include "tool_runs.hpp"
 
 namespace {
 
@@ -695,6 +699,27 @@ int Records(const std::vector<std::string>& arguments) {
   return 0;
 }
 
+int CheckTools(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw std::runtime_error("check-tools needs the runs' PREFIX");
+  auto options = Options(arguments, 1, {"expiry-log", "expired", "area", "listed"});
+  const auto run = [&](const std::string& name) {
+    const std::string prefix = arguments[0] + "-" + name;
+    return hgp::testing::ToolOutput{std::stoi(ReadWhole(prefix + ".status")),
+                                    ReadWhole(prefix + ".out")};
+  };
+  hgp::testing::ToolRunsExpected expected;
+  expected.expired = std::stoi(OnlyValue(options, "expired"));
+  expected.area = std::stoi(OnlyValue(options, "area"));
+  expected.listed = std::stoi(OnlyValue(options, "listed"));
+  const hgp::testing::ToolRunsReading reading =
+      hgp::testing::ReadToolRuns(run("expire"), ReadWhole(OnlyValue(options, "expiry-log")),
+                                 run("check"), run("list"), expected);
+  std::cout << expected.expired << " old adverts expired and logged, the home sound ("
+            << reading.check_summary << "), " << expected.listed << " adverts listed" << std::endl;
+  for (const std::string& fault : reading.faults) std::cout << "  " << fault << "\n";
+  return reading.faults.empty() ? 0 : 1;
+}
+
 int CallerNumber(const std::vector<std::string>& arguments) {
   if (arguments.size() != 2) throw std::runtime_error("caller-number REGISTRY NAME");
   const auto numbers = CallerNumbers(arguments[0]);
@@ -870,13 +895,15 @@ int main(int argc, char** argv) {
         {"landed", Landed},
         {"relink", Relink},
         {"stray-files", StrayFiles},
+        {"check-tools", CheckTools},
         {"strace-figures", StraceFigures},
         {"gluster-log", GlusterLog}};
     for (const auto& [name, subcommand] : others) {
       if (command == name) return subcommand(arguments);
     }
     std::cerr << "usage: call_driver run|check-registry|check-adverts|check-mail|check-log|calls|"
-                 "records|caller-number|landed|relink|stray-files|strace-figures|gluster-log ... "
+                 "records|caller-number|landed|relink|stray-files|check-tools|strace-figures|"
+                 "gluster-log ... "
                  "(see the source's opening)\n";
     return 2;
   } catch (const std::exception& error) {

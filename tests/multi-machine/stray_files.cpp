@@ -8,7 +8,8 @@ namespace hgp::testing {
 
 HomeLeftovers Leftovers(const std::set<std::string>& before, const std::set<std::string>& now) {
   static const std::regex kLeftByCalls(
-      "HGPUSERS\\.INF|!BADPASS\\.LOG|ADDS/_[0-9]{3}_[0-9]{3,}\\.ADD|MESSAGES/[0-9-]+\\.MSG");
+      "HGPUSERS\\.INF|!BADPASS\\.LOG|!EXPIRED\\.LOG|ADDS/_[0-9]{3}_[0-9]{3,}\\.ADD|MESSAGES/"
+      "[0-9-]+\\.MSG");
   HomeLeftovers leftovers;
   for (const std::string& path : now) {
     if (before.contains(path)) continue;

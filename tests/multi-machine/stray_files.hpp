@@ -1,7 +1,8 @@
-// What the bed's calls may leave in a home besides what --make-home put there: the
-// registry, the refused-delete log, adverts and messages under the door's names, and the
-// temporaries of writes that a lost machine never finished. Anything else is a stray: a
-// file the door should not have made, or one it made and forgot.
+// What the bed's calls and the sysop's tools may leave in a home besides what --make-home
+// put there: the registry, the refused-delete log, the expiry log, adverts and messages
+// under the door's names, and the temporaries of writes that a lost machine never
+// finished. Anything else is a stray: a file the door should not have made, or one it made
+// and forgot.
 #pragma once
 
 #include <set>
